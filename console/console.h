@@ -1,0 +1,71 @@
+#pragma once
+// The text console: an 80x25 cell screen with a text window, a cursor and a current
+// attribute, and the keyboard and clock that go with it. Every operation shows its
+// result at once through the device (platform/device.h).
+//
+// Coordinates are (column, row), 1-based and relative to the text window, unless a
+// comment says screen coordinates.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/device.h"
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;
+
+enum class CursorShape : uint8_t {
+  Default,    // the shape the user's terminal had at start
+  Hidden,
+  Underline,  // ShowCursor's shape: scan lines 5 to 6
+};
+
+struct ConsoleState {
+  // Character then attribute for each cell, row by row from the top-left.
+  uint8_t ScreenCells[ScreenBytes];
+  // The text window in screen coordinates, inclusive.
+  uint8_t WindowLeft, WindowTop, WindowRight, WindowBottom;
+  // The cursor in screen coordinates.
+  uint8_t CursorX, CursorY;
+  CursorShape Cursor;
+  uint8_t Attribute;
+  // The attribute found under the cursor at start, without its blink bit.
+  uint8_t StartAttribute;
+  // The second half of an extended key, when GetKey has handed out its leading 0.
+  bool ScanCodePending;
+  uint8_t PendingScanCode;
+};
+
+extern ConsoleState Console;
+
+// Console start: the window is the whole screen and the current attribute becomes the
+// one of the cell under the cursor, without its blink bit. The device has already put
+// the screen at start into ScreenCells and the cursor on it.
+void StartConsole();
+
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetTextWindow(int left, int top, int right, int bottom);
+void ClearWindow();
+void ClearLineEnd();
+void SetAttribute(uint8_t attribute);
+void SetForeground(uint8_t colour);
+void SetBackground(uint8_t colour);
+void PutText(std::string_view text);
+void PutChar(char character);
+void PutLine();
+void Pause(uint32_t milliseconds);
+bool KeyWaiting();
+uint8_t GetKey();
+// Blocks until KeyWaiting would answer true, without taking the key.
+void WaitForKey();
+void HideCursor();
+void ShowCursor();
+void ResetFont();
+void RestoreVideoMode();
+
+// The byte offset of a cell in ScreenCells, from screen coordinates.
+constexpr int CellOffset(int screenColumn, int screenRow) {
+  return ((screenRow - 1) * ScreenColumns + (screenColumn - 1)) * 2;
+}

@@ -1,0 +1,48 @@
+// The line editor: the only way the applicant enters text.
+#include "console/console.h"
+#include "console/effects.h"
+#include "run/record.h"
+
+static void SetEditingAttribute() {
+  SetForeground(8);
+  SetBackground(0);
+}
+
+static void AppendToLastLine(char c) {
+  auto& line = Applicant.LastLine;
+  line.Bytes[line.Length++] = c;
+}
+
+// Backspace blanks the cell the last character was echoed into and leaves the cursor
+// on it; at the start column it does nothing.
+static void EraseLastCharacter(int startColumn, int row) {
+  if (CursorColumn() == startColumn) return;
+  int x = CursorColumn() - 1;
+  MoveCursor(x, row);
+  SetEditingAttribute();
+  PutText(" ");
+  MoveCursor(x, row);
+  SetEditingAttribute();
+  if (Applicant.LastLine.Length > 0) --Applicant.LastLine.Length;
+}
+
+void ReadLine(int column, int row, int maxLength) {
+  // LastLine holds 80 characters; a longer limit is held to that.
+  int limit = maxLength < 80 ? maxLength : 80;
+  MoveCursor(column, row);
+  Applicant.LastLine = "";
+  SetEditingAttribute();
+  for (;;) {
+    uint8_t key = GetKey();
+    switch (key) {
+      case 0: GetKey(); continue;
+      case 8: EraseLastCharacter(column, row); continue;
+      case 9:
+      case 27: continue;
+      case 13: return;
+    }
+    if (Applicant.LastLine.Length >= limit) continue;
+    PutChar(static_cast<char>(key));
+    AppendToLastLine(static_cast<char>(key));
+  }
+}

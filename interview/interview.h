@@ -1,0 +1,20 @@
+#pragma once
+// The sysop chat: the opening, the personal questions, the questionnaire of the chosen
+// category and the closing sequence with its transfer window.
+#include <string_view>
+
+void RunChat();
+void AskPersonalQuestions();
+
+void AskQuestion(std::string_view question, int maxLength);
+void CloseAnswer();
+void AskNextLine(int maxLength);
+
+[[noreturn]] void AskArtistQuestions();
+[[noreturn]] void AskWriterQuestions();
+[[noreturn]] void AskMusicianQuestions();
+[[noreturn]] void AskCoderQuestions();
+[[noreturn]] void AskDistroQuestions();
+
+[[noreturn]] void RunClosing();
+void ShowTransferWindow();

@@ -1,0 +1,16 @@
+#pragma once
+// How the program stands as a DOS program in the current directory: the DOS forms of
+// the directory's and the program file's names, its own path, and the screen at start.
+#include <string>
+#include <string_view>
+
+// Letters, digits and the signs DOS allows in names, upper-cased, at most 8 of them.
+std::string DosForm(std::string_view name);
+
+// C:\DIR\NAME.EXE, or C:\NAME.EXE when the directory's DOS form is empty (the root).
+std::string DosOwnPath(std::string_view directoryName, std::string_view programName);
+
+// The screen at start: blank in 0x07 but for row 1, which holds the DOS prompt of that
+// directory followed by the program's name as typed, in lower case. The cursor stands
+// at (1, 2), where DOS leaves it after the command.
+void DrawStartScreen(std::string_view directoryName, std::string_view programName);

@@ -1,0 +1,3 @@
+// Temporary: replaced by the terminal device.
+#include "platform/terminal.h"
+void StartTerminalDevice() {}

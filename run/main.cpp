@@ -1,0 +1,7 @@
+#include "platform/terminal.h"
+#include "run/run.h"
+
+int main() {
+  StartTerminalDevice();
+  RunProgram();
+}

@@ -1,0 +1,5 @@
+#include "run/record.h"
+
+ApplicantRecord Applicant;
+
+void ClearApplicantRecord() { Applicant = ApplicantRecord{}; }

@@ -1,0 +1,121 @@
+#include "tests/support/test_console.h"
+
+#include <cstring>
+
+#include "platform/dos_names.h"
+#include "run/failure.h"
+#include "run/record.h"
+
+TestConsoleState TestConsole;
+
+namespace {
+
+struct ProgramEnded {
+  int ExitCode;
+  std::string ErrorLine;
+};
+struct KeysRanOut {};
+
+void TestShow(Refresh kind) {
+  if (kind == Refresh::WholeScreen) ++TestConsole.WholeScreenRefreshes;
+  if (!TestConsole.TraceCells) return;
+  for (int cell = 0; cell < ScreenBytes; cell += 2) {
+    if (std::memcmp(&TestConsole.Shown[cell], &Console.ScreenCells[cell], 2) == 0) continue;
+    TestConsole.Changes.push_back({TestConsole.Now, static_cast<uint8_t>(cell / 2 % ScreenColumns + 1),
+                                   static_cast<uint8_t>(cell / 2 / ScreenColumns + 1),
+                                   Console.ScreenCells[cell], Console.ScreenCells[cell + 1]});
+  }
+  std::memcpy(TestConsole.Shown, Console.ScreenCells, ScreenBytes);
+}
+
+void TestBell() { ++TestConsole.Bells; }
+
+void TestSleep(uint32_t milliseconds) {
+  TestConsole.Pauses.push_back({TestConsole.Now, milliseconds});
+  TestConsole.Now += milliseconds;
+}
+
+bool TestKeyReady() {
+  return TestConsole.NextKey < TestConsole.Keys.size() &&
+         TestConsole.Keys[TestConsole.NextKey].At <= TestConsole.Now;
+}
+
+void TestAwaitKey() {
+  if (TestConsole.NextKey >= TestConsole.Keys.size()) throw KeysRanOut{};
+  uint64_t at = TestConsole.Keys[TestConsole.NextKey].At;
+  if (at > TestConsole.Now) TestConsole.Now = at;
+}
+
+KeyCode TestTakeKey() {
+  TestAwaitKey();
+  return TestConsole.Keys[TestConsole.NextKey++].Key;
+}
+
+void TestRestoreMode() {}
+
+std::string_view TestOwnPath() { return TestConsole.OwnPath; }
+bool TestInsideWindows() { return TestConsole.Windows; }
+
+[[noreturn]] void TestLeave(uint8_t exitCode, std::string_view errorLine) {
+  TestConsole.StandardOutput += errorLine;
+  throw ProgramEnded{exitCode, std::string(errorLine)};
+}
+
+}  // namespace
+
+void ResetTestConsoleFor(std::string_view directoryName, std::string_view programName) {
+  TestConsole = TestConsoleState{};
+  TestConsole.OwnPath = DosOwnPath(directoryName, programName);
+  Device = ConsoleDevice{TestShow,       TestBell,        TestSleep,   TestKeyReady,
+                         TestTakeKey,    TestAwaitKey,    TestRestoreMode,
+                         TestOwnPath,    TestInsideWindows, TestLeave};
+  ClearApplicantRecord();
+  IoResult = 0;
+  Console = ConsoleState{};
+  DrawStartScreen(directoryName, programName);
+  StartConsole();
+  std::memcpy(TestConsole.Shown, Console.ScreenCells, ScreenBytes);
+}
+
+void ResetTestConsole() { ResetTestConsoleFor("zef", "zefapp"); }
+
+void PressKey(uint64_t at, KeyCode key) { TestConsole.Keys.push_back({at, key}); }
+
+void PressKeys(uint64_t at, std::string_view text) {
+  for (char c : text) PressKey(at, PlainKey(static_cast<uint8_t>(c)));
+}
+
+RunOutcome RunOnTestConsole(void (*procedure)()) {
+  try {
+    procedure();
+  } catch (const ProgramEnded& end) {
+    return {RunEnd::Ended, end.ExitCode, end.ErrorLine};
+  } catch (const KeysRanOut&) {
+    return {RunEnd::WaitingForKey, -1, {}};
+  }
+  return {RunEnd::Returned, -1, {}};
+}
+
+uint8_t CharAt(int column, int row) { return Console.ScreenCells[CellOffset(column, row)]; }
+uint8_t AttributeAt(int column, int row) { return Console.ScreenCells[CellOffset(column, row) + 1]; }
+
+std::string RowText(int row, int firstColumn, int lastColumn) {
+  std::string text;
+  for (int column = firstColumn; column <= lastColumn; ++column)
+    text += static_cast<char>(CharAt(column, row));
+  return text;
+}
+
+uint64_t PausedMilliseconds() {
+  uint64_t total = 0;
+  for (const auto& pause : TestConsole.Pauses) total += pause.Milliseconds;
+  return total;
+}
+
+int64_t TimeCellShowed(int column, int row, uint8_t character, uint64_t after) {
+  for (const auto& change : TestConsole.Changes)
+    if (change.At >= after && change.Column == column && change.Row == row &&
+        change.Character == character)
+      return static_cast<int64_t>(change.At);
+  return -1;
+}
