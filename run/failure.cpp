@@ -16,7 +16,7 @@ void EndProgram(uint8_t exitCode, std::string_view errorLine) {
   std::abort();
 }
 
-void CheckIo(std::source_location where) {
+void CheckIo(SourcePlace where) {
   if (IoResult == 0) return;
   uint16_t errorNumber = IoResult;
   IoResult = 0;
@@ -34,9 +34,9 @@ static uint16_t SourceFileNumber(std::string_view path) {
   return static_cast<uint16_t>(hash ^ (hash >> 16));
 }
 
-std::string RuntimeErrorLine(uint16_t errorNumber, std::source_location where) {
+std::string RuntimeErrorLine(uint16_t errorNumber, SourcePlace where) {
   char line[64];
   std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", errorNumber % 1000u,
-                SourceFileNumber(where.file_name()), static_cast<unsigned>(where.line() & 0xFFFF));
+                SourceFileNumber(where.File), where.Line & 0xFFFFu);
   return line;
 }

@@ -67,7 +67,7 @@ TEST(RunControl, AFailedOperationEndsWithItsErrorLineAndNumber) {
 }
 
 TEST(RunControl, ErrorLinesNameTheLineInHex) {
-  std::string line = RuntimeErrorLine(162, std::source_location::current());
+  std::string line = RuntimeErrorLine(162, SourcePlace::Here());
   EXPECT_EQ(line.substr(0, 18), "Runtime error 162 ");
   char expected[8];
   std::snprintf(expected, sizeof expected, "%04X.", static_cast<unsigned>(__LINE__ - 3));
