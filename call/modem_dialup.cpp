@@ -1,0 +1,81 @@
+// The modem dial-up on the terminal program's start-up screen: a box that comes and
+// goes while the modem is "initialised", its replies, the typed commands and the
+// connect messages. Nothing is sent anywhere; it is all printed with fixed pauses.
+#include "call/call.h"
+#include "console/console.h"
+#include "console/effects.h"
+#include "settings.h"
+
+void DialModem() {
+  Pause(50);
+  SaveScreen();
+  ShowModemBox();
+  RestoreScreen();
+  MoveCursor(1, 8);
+  SetAttribute(0x07);
+  PutText("ATZ");
+  PutLine();
+  PutText("OK");
+  PutLine();
+  PutText("TS7=55S11=60");
+  PutLine();
+  MoveCursor(1, 10);
+  ShowCursor();
+  Pause(500);
+  // Typed over the line the cursor went back to: the rest of it stays on screen.
+  TypeText("atm0", 100);
+  MoveCursor(1, 10);
+  Pause(500);
+  PutLine();
+  PutText("OK");
+  PutLine();
+  DialNumber();
+  ShowConnect();
+}
+
+static void WriteBoxRow(int row, std::string_view text) {
+  MoveCursor(29, row);
+  PutText(text);
+  PutLine();
+}
+
+void ShowModemBox() {
+  MoveCursor(29, 11);
+  SetAttribute(0x1F);
+  PutText("\xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8");
+  PutLine();
+  WriteBoxRow(12, "\xB3                      \xB3");
+  MoveCursor(29, 13);
+  PutText("\xB3  ");
+  SetAttribute(0x1E);
+  PutText("Initializing modem  ");
+  SetAttribute(0x1F);
+  PutChar('\xB3');
+  PutLine();
+  WriteBoxRow(14, "\xB3                      \xB3");
+  WriteBoxRow(15, "\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBE");
+  Pause(2500);
+}
+
+void DialNumber() {
+  Pause(500);
+  TypeText("atdt", 100);
+  Pause(100);
+  TypeText(BoardDialNumber, 75);
+  MoveCursor(1, 12);
+  Pause(5000);
+  PutLine();
+}
+
+void ShowConnect() {
+  SetAttribute(0x07);
+  PutText("CARRIER 14400");
+  PutLine();
+  PutLine();
+  PutText("PROTOCOL: NONE");
+  PutLine();
+  PutLine();
+  PutText("CONNECT 57600");
+  PutLine();
+  Pause(7000);
+}

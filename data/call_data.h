@@ -1,0 +1,51 @@
+#pragma once
+// The constant tables of the fake call: the terminal program's two stored screens, the
+// board's logo, the menu labels, the line noise and the generator's two titles.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+
+using ScreenImage = std::array<uint8_t, ScreenBytes>;
+
+// The terminal program's splash screen, all on blue, and its start-up screen with the
+// empty red status bar on row 25.
+extern const ScreenImage SplashImage;
+extern const ScreenImage StartImage;
+
+// One run of the logo: text in one attribute, written at the cursor.
+struct LogoRun {
+  uint8_t Attribute;
+  uint8_t Length;
+  char Text[18];
+
+  std::string_view View() const { return {Text, Length}; }
+};
+
+// A segment: runs laid end to end from its start column, with no gaps between them.
+struct LogoSegment {
+  uint8_t StartColumn;
+  uint8_t RunCount;
+  LogoRun Runs[24];
+};
+
+struct LogoRow {
+  uint8_t Row;
+  uint8_t SegmentCount;
+  LogoSegment Segments[3];
+};
+
+// Rows 2 to 17 of the board's screen, in order; row 16 has no segments.
+extern const std::array<LogoRow, 16> BoardLogo;
+
+constexpr int MenuChoices = 6;
+// Eight characters each; the last one is LoGoFF.
+extern const std::array<std::string_view, MenuChoices> MenuLabels;
+
+// Raw bytes of line noise, shown as code page 437 glyphs (no console control codes).
+extern const std::string_view NoiseText1;
+extern const std::string_view NoiseText2;
+
+extern const std::string_view StatusTitle;
+extern const std::string_view CreditLine;

@@ -1,0 +1,24 @@
+// The short texts of the fake call: the menu labels, the two bursts of line noise and
+// the generator's title and credit line.
+#include "data/call_data.h"
+
+const std::array<std::string_view, MenuChoices> MenuLabels = {
+    " ARTiST ", " WRiTAH ", " MUSiC  ", " CoDER  ", " DiSTRo ", " LoGoFF ",
+};
+
+// The noise is kept byte for byte; the literals are split every fifteen bytes.
+const std::string_view NoiseText1 =
+    "\xCB\x84\x1D\x1C\xFE\xDD\x9F\xB9\x3F\xDF\x9C\xDE\xBE\x7E\x9D"
+    "\x5D\xDC\x3F\x20\xBE\x3D\x20\x9C\xDC\xBF\x9F\xFE\xBF\x7E\x7C"
+    "\x9E\x5D\xBF\x1E\xDF\xDF\x3F\xF3\x9A\xDD\x8F\xF7\x78\xBF\x9D"
+    "\x9E\xF7\xBC\xDF\x3E\xDC\xCF\xBC\xDF\xAE\x9F\xC7\x1F\x1C\x1F"
+    "\xEE\x5F\x20\xDD\x1E\xCE\xBE\x9E\x9C\xAE\x9F\xE7\xCC\xDF\xFD";
+
+const std::string_view NoiseText2 =
+    "\x38\x1E\xD9\x9E\xDF\xBF\x3C\x6C\xDF\xED\xDF\xEF\xBE\xF9\x7E"
+    "\x9F\xBE\xDE\xDC\xAC\x20\x5E\xEF\xCF\xF7\xCF\xEE\x20\xEE\xFE"
+    "\x8C\x97\xEE\xDF\xE3\x3D\xEF\xED\x9E\xFE\xFD\x1C";
+
+const std::string_view StatusTitle = "oOO  ZEF APPLiCATioN GeNeRAToR v1.1o  OOo";
+
+const std::string_view CreditLine = "Da ZEF 'online' Application Generator v1.1o bah kOrin vAdd.";
