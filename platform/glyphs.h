@@ -1,0 +1,22 @@
+#pragma once
+// The code page 437 glyph table: what each cell byte looks like on a terminal that
+// speaks Unicode, and the way back from a typed character to its byte.
+#include <cstdint>
+
+// The Unicode character shown for a cell byte: 0 as a blank, 1-31 and 127 as their
+// graphic glyphs (smiley, arrows, house), 128-255 as box, block, Greek and accented
+// characters.
+uint16_t GlyphCodePoint(uint8_t cellByte);
+
+// Writes the UTF-8 form of the cell byte's glyph to out (room for 3 bytes); returns its
+// length.
+int EncodeGlyph(uint8_t cellByte, char* out);
+
+// An ASCII stand-in for a cell byte, for a terminal that takes raw code page 437 bytes
+// but would act on the control codes 0-31 and 127 instead of drawing them.
+char RawCellByte(uint8_t cellByte);
+
+// The code page 437 byte of a typed character, or 0 when it has none. Only bytes
+// 128-255 are answered: the glyphs of 1-31 are also control codes, and a pasted note
+// sign must not press Enter (13) or a pasted arrow become Esc (27).
+uint8_t TypedCharacterByte(uint32_t codePoint);

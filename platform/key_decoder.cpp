@@ -1,0 +1,305 @@
+// Key sequences understood, besides plain bytes and UTF-8:
+//   ESC [ A/B/C/D/H/F, ESC O A/B/C/D/H/F   arrows, Home, End (with modifiers: ESC [ 1;5A)
+//   ESC [ n ~                              Home 1/7, Ins 2, Del 3, End 4/8, PgUp 5, PgDn 6,
+//                                          F1-F5 11-15, F6-F10 17-21, F11 23, F12 24
+//   ESC O P/Q/R/S, ESC [ 1;n P/Q/S         F1-F4
+//   ESC [ [ A-E                            F1-F5 on the Linux console
+//   ESC [ Z                                Shift-Tab
+//   ESC letter, ESC digit                  Alt with that key
+// Swallowed whole, as terminals send them unasked: every other CSI (focus CSI I/O,
+// bracketed paste CSI 200~/201~, cursor reports CSI r;c R, SGR and urxvt mouse), the X10
+// mouse ESC [ M and its three bytes, and OSC, DCS, APC, PM and SOS strings up to BEL or
+// ST (ESC \).
+#include "platform/key_decoder.h"
+
+#include "platform/glyphs.h"
+
+namespace {
+
+constexpr uint8_t Esc = 0x1B;
+
+enum Scan : uint8_t {
+  ShiftTab = 15, F1 = 59, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77,
+  End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83, F11 = 133, F12 = 134,
+};
+
+// The PC's Alt scan codes of the letters a-z, then of the digits 1-9 and 0.
+const uint8_t AltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+bool IsLetter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+
+void Emit(KeyDecoder& d, KeyCode key) { d.Sink(key); }
+void EmitScan(KeyDecoder& d, uint8_t scan) { Emit(d, ExtendedKey(scan)); }
+
+void EmitAlt(KeyDecoder& d, uint8_t b) {
+  if (IsDigit(b)) return EmitScan(d, b == '0' ? 129 : static_cast<uint8_t>(120 + b - '1'));
+  EmitScan(d, AltLetterScan[(b | 0x20) - 'a']);
+}
+
+void Reset(KeyDecoder& d) {
+  d.State = KeyDecoderState::Ground;
+  d.HeldLength = 0;
+  d.Overflowed = false;
+}
+
+void Hold(KeyDecoder& d, uint8_t b, KeyDecoderState next) {
+  if (d.HeldLength < KeyDecoderHeldBytes)
+    d.Held[d.HeldLength++] = b;
+  else
+    d.Overflowed = true;
+  d.State = next;
+}
+
+void Ground(KeyDecoder& d, uint8_t b);
+
+// A sequence broken off by a byte that cannot continue it: the sequence is dropped and
+// the byte taken on its own.
+void Abandon(KeyDecoder& d, uint8_t b) {
+  Reset(d);
+  Ground(d, b);
+}
+
+// ---- UTF-8 ---------------------------------------------------------------------------
+
+void StartUtf8(KeyDecoder& d, uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) d.Utf8Left = 1, d.CodePoint = b & 0x1F;
+  else if (b >= 0xE0 && b <= 0xEF) d.Utf8Left = 2, d.CodePoint = b & 0x0F;
+  else if (b >= 0xF0 && b <= 0xF4) d.Utf8Left = 3, d.CodePoint = b & 0x07;
+  else return;  // a stray continuation byte or a lead that no character has
+  d.Utf8Lead = b;
+  d.State = KeyDecoderState::Utf8;
+}
+
+// The first continuation byte after some leads is narrower: that rules out overlong
+// forms, surrogates and code points past U+10FFFF.
+bool ContinuesUtf8(const KeyDecoder& d, uint8_t b) {
+  uint8_t low = 0x80, high = 0xBF;
+  if (d.Utf8Lead == 0xE0) low = 0xA0;
+  if (d.Utf8Lead == 0xED) high = 0x9F;
+  if (d.Utf8Lead == 0xF0) low = 0x90;
+  if (d.Utf8Lead == 0xF4) high = 0x8F;
+  return b >= low && b <= high;
+}
+
+void FeedUtf8(KeyDecoder& d, uint8_t b) {
+  if (!ContinuesUtf8(d, b)) return Abandon(d, b);
+  d.Utf8Lead = 0;
+  d.CodePoint = (d.CodePoint << 6) | (b & 0x3F);
+  if (--d.Utf8Left > 0) return;
+  Reset(d);
+  if (uint8_t character = TypedCharacterByte(d.CodePoint)) Emit(d, character);
+}
+
+// ---- Plain bytes and ESC ---------------------------------------------------------------
+
+void Ground(KeyDecoder& d, uint8_t b) {
+  if (b == Esc) return Hold(d, b, KeyDecoderState::Escape);
+  if (b == 0x7F || b == 0x08) return Emit(d, 8);
+  if (b == 0x00) return EmitScan(d, 3);  // Ctrl-@, which the PC reports as 0 then 3
+  if (b < 0x80) return Emit(d, b);
+  StartUtf8(d, b);
+}
+
+void FeedEscape(KeyDecoder& d, uint8_t b) {
+  switch (b) {
+    case '[': return Hold(d, b, KeyDecoderState::Csi);
+    case 'O': return Hold(d, b, KeyDecoderState::Ss3);
+    case ']': case 'P': case '_': case '^': case 'X':
+      d.StringLength = 0;
+      return Hold(d, b, KeyDecoderState::String);
+    case Esc: return Emit(d, 27);  // the first Esc alone; the second now waits
+  }
+  Reset(d);
+  if (IsLetter(b) || IsDigit(b)) return EmitAlt(d, b);
+  Emit(d, 27);
+  Ground(d, b);
+}
+
+// ---- CSI and SS3 -----------------------------------------------------------------------
+
+struct Parameters {
+  bool Private;  // starts with < = > ?, or has intermediate bytes: never a key
+  int Count;
+  int First;     // 0 when absent
+};
+
+Parameters ParseParameters(const KeyDecoder& d) {
+  Parameters p{false, 0, 0};
+  for (int i = 2; i < d.HeldLength; ++i) {
+    uint8_t b = d.Held[i];
+    if (b == '<' || b == '=' || b == '>' || b == '?' || b < 0x30) p.Private = true;
+    if (b == ';') ++p.Count;
+    if (IsDigit(b) && p.Count == 0 && p.First < 1000) p.First = p.First * 10 + (b - '0');
+  }
+  if (d.HeldLength > 2) ++p.Count;
+  return p;
+}
+
+// The scan code of a final byte shared by CSI and SS3 forms, or 0.
+uint8_t LetterKeyScan(uint8_t final) {
+  switch (final) {
+    case 'A': return Up;
+    case 'B': return Down;
+    case 'C': return Right;
+    case 'D': return Left;
+    case 'H': return Home;
+    case 'F': return End;
+    case 'P': return F1;
+    case 'Q': return F1 + 1;
+    case 'R': return F1 + 2;
+    case 'S': return F1 + 3;
+  }
+  return 0;
+}
+
+uint8_t TildeKeyScan(int number) {
+  switch (number) {
+    case 1: case 7: return Home;
+    case 2: return Ins;
+    case 3: return Del;
+    case 4: case 8: return End;
+    case 5: return PgUp;
+    case 6: return PgDn;
+    case 23: return F11;
+    case 24: return F12;
+  }
+  if (number >= 11 && number <= 15) return static_cast<uint8_t>(F1 + number - 11);
+  if (number >= 17 && number <= 21) return static_cast<uint8_t>(F1 + 5 + number - 17);
+  return 0;
+}
+
+uint8_t CsiKeyScan(const KeyDecoder& d, uint8_t final) {
+  Parameters p = ParseParameters(d);
+  if (p.Private) return 0;
+  if (final == '~') return TildeKeyScan(p.First);
+  if (final == 'Z') return ShiftTab;
+  // With two numbers, R is a cursor position report (which Shift-F3's 1;2R resembles).
+  if (final == 'R' && p.Count >= 2) return 0;
+  return LetterKeyScan(final);
+}
+
+void Finish(KeyDecoder& d, uint8_t scan) {
+  bool whole = !d.Overflowed;
+  Reset(d);
+  if (whole && scan != 0) EmitScan(d, scan);
+}
+
+void FeedCsi(KeyDecoder& d, uint8_t b) {
+  if (d.HeldLength == 2 && b == '[') return Hold(d, b, KeyDecoderState::LinuxFunction);
+  if (d.HeldLength == 2 && b == 'M') {
+    d.MouseBytesLeft = 3;
+    return Hold(d, b, KeyDecoderState::Mouse);
+  }
+  if (b >= 0x20 && b <= 0x3F) return Hold(d, b, KeyDecoderState::Csi);
+  if (b >= 0x40 && b <= 0x7E) return Finish(d, CsiKeyScan(d, b));
+  Abandon(d, b);
+}
+
+void FeedSs3(KeyDecoder& d, uint8_t b) {
+  if (b >= 0x30 && b <= 0x3F) return Hold(d, b, KeyDecoderState::Ss3);
+  if (b == 'M' && !d.Overflowed) {  // keypad Enter in application mode
+    Reset(d);
+    return Emit(d, 13);
+  }
+  if (b >= 0x40 && b <= 0x7E) return Finish(d, LetterKeyScan(b));
+  Abandon(d, b);
+}
+
+void FeedLinuxFunction(KeyDecoder& d, uint8_t b) {
+  if (b < 0x20 || b > 0x7E) return Abandon(d, b);
+  Finish(d, b >= 'A' && b <= 'E' ? static_cast<uint8_t>(F1 + b - 'A') : 0);
+}
+
+void FeedMouse(KeyDecoder& d) {
+  if (--d.MouseBytesLeft == 0) Reset(d);
+}
+
+// ---- Strings ---------------------------------------------------------------------------
+
+void FeedString(KeyDecoder& d, uint8_t b) {
+  if (b == 0x07 || b == 0x18 || b == 0x1A) return Reset(d);  // BEL ends it, CAN and SUB cancel
+  if (b == Esc) {
+    d.State = KeyDecoderState::StringEscape;
+    return;
+  }
+  if (d.StringLength < 1000000) ++d.StringLength;
+}
+
+void FeedStringEscape(KeyDecoder& d, uint8_t b) {
+  Reset(d);
+  if (b == '\\') return;
+  // Not ST: the string is over all the same, and the ESC begins what follows.
+  Hold(d, Esc, KeyDecoderState::Escape);
+  FeedEscape(d, b);
+}
+
+// ---- Timeout -----------------------------------------------------------------------------
+
+// A sequence cut short is taken as the keys it is made of: ESC, then each byte.
+void ReparseHeld(KeyDecoder& d) {
+  uint8_t held[KeyDecoderHeldBytes];
+  int length = d.HeldLength;
+  for (int i = 0; i < length; ++i) held[i] = d.Held[i];
+  Reset(d);
+  Emit(d, 27);
+  for (int i = 1; i < length; ++i) Ground(d, held[i]);
+}
+
+// ESC and a letter that could have begun a sequence, with nothing after it: Alt+letter.
+void EmitAltHeld(KeyDecoder& d) {
+  uint8_t letter = d.Held[1];
+  Reset(d);
+  EmitAlt(d, letter);
+}
+
+}  // namespace
+
+void StartKeyDecoder(KeyDecoder& decoder, KeySink sink) {
+  decoder = KeyDecoder{};
+  decoder.Sink = sink;
+  Reset(decoder);
+}
+
+void FeedKeyByte(KeyDecoder& d, uint8_t b) {
+  switch (d.State) {
+    case KeyDecoderState::Ground: return Ground(d, b);
+    case KeyDecoderState::Escape: return FeedEscape(d, b);
+    case KeyDecoderState::Csi: return FeedCsi(d, b);
+    case KeyDecoderState::Ss3: return FeedSs3(d, b);
+    case KeyDecoderState::LinuxFunction: return FeedLinuxFunction(d, b);
+    case KeyDecoderState::Mouse: return FeedMouse(d);
+    case KeyDecoderState::String: return FeedString(d, b);
+    case KeyDecoderState::StringEscape: return FeedStringEscape(d, b);
+    case KeyDecoderState::Utf8: return FeedUtf8(d, b);
+  }
+}
+
+bool KeyDecoderWaiting(const KeyDecoder& decoder) {
+  return decoder.State != KeyDecoderState::Ground;
+}
+
+void FeedKeyTimeout(KeyDecoder& d) {
+  switch (d.State) {
+    case KeyDecoderState::Ground: return;
+    case KeyDecoderState::Escape:
+    case KeyDecoderState::StringEscape:
+      Reset(d);
+      return Emit(d, 27);
+    case KeyDecoderState::Csi:
+    case KeyDecoderState::Ss3:
+    case KeyDecoderState::LinuxFunction:
+      if (d.Overflowed) return Reset(d);
+      // ESC O alone is Alt+O, not the start of a key that never came.
+      if (d.HeldLength == 2 && d.Held[1] == 'O') return EmitAltHeld(d);
+      return ReparseHeld(d);
+    case KeyDecoderState::String:
+      if (d.StringLength > 0) return Reset(d);
+      if (IsLetter(d.Held[1])) return EmitAltHeld(d);
+      return ReparseHeld(d);
+    case KeyDecoderState::Mouse:
+    case KeyDecoderState::Utf8:
+      return Reset(d);
+  }
+}

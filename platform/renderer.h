@@ -1,0 +1,66 @@
+#pragma once
+// Makes a terminal show the console: from what the terminal shows now (the view) and
+// what it should show (Console), the bytes that bring it there. It is pure: the bytes
+// go to an output buffer, and the view is updated to what the terminal will show once
+// they are written.
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console.h"
+
+enum class ColourForm : uint8_t {
+  Sixteen,     // ANSI 30-37, 90-97 and 40-47
+  TrueColour,  // the exact VGA palette as 24-bit colours
+};
+
+struct ViewCell {
+  uint8_t Character, Attribute;
+  bool Known;  // false: the terminal may show anything there
+};
+
+struct TerminalView {
+  ViewCell Cells[ScreenColumns * ScreenRows];
+  bool CursorKnown;
+  int CursorX, CursorY;  // screen coordinates; auto-wrap is off, so never past column 80
+  bool PenKnown;
+  uint8_t Pen;           // the attribute that the terminal's current SGR state draws
+  bool VisibilityKnown, CursorVisible;
+  bool ShapeKnown;
+  CursorShape Shape;     // Default or Underline
+  ColourForm Colours;
+  bool RawBytes;         // cells go as code page 437 bytes rather than UTF-8
+};
+
+constexpr size_t OutputCapacity = 131072;  // a whole screen in true colour with room to spare
+
+struct OutputBuffer {
+  char Bytes[OutputCapacity];
+  size_t Length;
+};
+
+void AppendOutput(OutputBuffer& out, const char* bytes, size_t length);
+
+// Everything unknown, as after the terminal was cleared or resized behind our back.
+void ForgetView(TerminalView& view);
+
+// The changed cells, then the cursor (moved only when shown) and its shape. A whole
+// screen goes in one synchronized update.
+void RenderConsole(TerminalView& view, const ConsoleState& console, Refresh kind,
+                   OutputBuffer& out);
+
+// A full repaint: the terminal cleared in its own colours (which also clears anything
+// beyond the 80x25 screen), then every cell drawn again.
+void RenderRepaint(TerminalView& view, const ConsoleState& console, OutputBuffer& out);
+
+// The terminal cleared in its own colours, the cursor home, visible, in its default
+// shape; the view then holds spaces in the given attribute, which is what Console holds
+// after RestoreVideoMode.
+void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer& out);
+
+// The bytes that give the terminal back as it was found (attribute reset, synchronized
+// output off, auto-wrap on, default cursor shape, cursor shown) with the cursor at the
+// given screen position. Safe in a signal handler; returns the length (at most 64).
+int FormatRestore(char* out, int cursorX, int cursorY);
+
+// Auto-wrap off, so that the bottom-right cell never scrolls the terminal.
+inline constexpr char AutoWrapOff[] = "\x1b[?7l";

@@ -1,0 +1,70 @@
+#include "platform/signals.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "platform/files.h"
+#include "platform/tty.h"
+
+SignalNotes Signals = {0, 0, 0, 0, -1, -1};
+
+static const int NotedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+static const int CrashSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+static void TakeNote(int signal) {
+  int savedErrno = errno;
+  if (signal == SIGTSTP) Signals.Stopping = 1;
+  else if (signal == SIGCONT) Signals.Continued = 1;
+  else if (signal == SIGWINCH) Signals.Resized = 1;
+  else Signals.Ending = signal;
+  char wake = 1;
+  (void)!write(Signals.NotifyFd, &wake, 1);  // a full pipe already wakes the main path
+  errno = savedErrno;
+}
+
+// The handler is reset to the default when it runs (SA_RESETHAND), so the signal raised
+// again here ends the program as it would have without us, core dump included.
+static void GiveBackAndDie(int signal) {
+  RestoreTty(Console.CursorX, Console.CursorY);
+  RemoveUnfinishedFileNow();
+  raise(signal);
+}
+
+static bool Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;  // no SA_RESTART: a blocking poll wakes up to look at the notes
+  sigemptyset(&action.sa_mask);
+  return sigaction(signal, &action, nullptr) == 0;
+}
+
+static bool OpenWakePipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  Signals.WakeFd = fds[0];
+  Signals.NotifyFd = fds[1];
+  return true;
+}
+
+bool InstallSignalHandlers() {
+  if (!OpenWakePipe()) return false;
+  for (int signal : NotedSignals)
+    if (!Install(signal, TakeNote, 0)) return false;
+  for (int signal : CrashSignals)
+    if (!Install(signal, GiveBackAndDie, SA_RESETHAND)) return false;
+  return true;
+}
+
+void EmptyWakePipe() {
+  char bytes[64];
+  while (read(Signals.WakeFd, bytes, sizeof bytes) > 0) {
+  }
+}
+
+void StopWithDefaultAction() {
+  Install(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);
+  Install(SIGTSTP, TakeNote, 0);
+}

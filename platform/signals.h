@@ -1,0 +1,22 @@
+#pragma once
+// Signals. Most handlers only take note and wake the main path through a self-pipe; the
+// main path acts on the notes between two writes, never in the middle of one. Crash
+// signals (and SIGQUIT) cannot wait: their handler gives the terminal back at once and
+// then lets the signal's default action happen.
+#include <csignal>
+
+struct SignalNotes {
+  volatile sig_atomic_t Ending;     // SIGTERM, SIGHUP or SIGINT: its number
+  volatile sig_atomic_t Stopping;   // SIGTSTP
+  volatile sig_atomic_t Continued;  // SIGCONT
+  volatile sig_atomic_t Resized;    // SIGWINCH
+  int WakeFd;    // readable when a note was taken
+  int NotifyFd;
+};
+
+extern SignalNotes Signals;
+
+bool InstallSignalHandlers();
+void EmptyWakePipe();
+// Stops the program with SIGTSTP's default action; returns once it is continued.
+void StopWithDefaultAction();

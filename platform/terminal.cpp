@@ -1,0 +1,323 @@
+// The user's terminal as the console device: the screen through the renderer, keys
+// through the key decoder into the type-ahead, pauses on the monotonic clock.
+#include "platform/terminal.h"
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "platform/clock.h"
+#include "platform/dos_names.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+#include "platform/signals.h"
+#include "platform/tty.h"
+#include "platform/type_ahead.h"
+#include "run/failure.h"
+
+namespace {
+
+struct TerminalRecord {
+  TerminalView View;
+  OutputBuffer Out;  // the next write: a queued bell, then a frame
+  KeyDecoder Decoder;
+  TypeAhead Keys;
+  PauseSchedule Schedule;
+  int64_t LastByteAt;
+  char OwnPath[64];
+  bool InsideWindows;
+};
+
+TerminalRecord Terminal;
+
+constexpr int64_t Millisecond = 1'000'000;
+constexpr int64_t EscapeWait = EscapeWaitMilliseconds * Millisecond;
+
+void EndBySignal(int signal);
+
+// ---- Writing ---------------------------------------------------------------------------
+
+// A terminal that went away ends the program as its hangup would.
+[[noreturn]] void TerminalGone() {
+  Tty.Restored = 1;  // nothing left to give back to
+  EndProgram(128 + SIGHUP);
+}
+
+void WriteOut() {
+  bool written = WriteAllToTty(Terminal.Out.Bytes, Terminal.Out.Length);
+  Terminal.Out.Length = 0;
+  if (!written) TerminalGone();
+}
+
+void GiveBackTerminal() { RestoreTty(Console.CursorX, Console.CursorY); }
+
+// ---- Signals, on the main path ---------------------------------------------------------
+
+void TakeBackTerminal() {
+  if (!EnterRawMode()) TerminalGone();
+  AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+  RenderRepaint(Terminal.View, Console, Terminal.Out);
+  WriteOut();
+}
+
+void Suspend() {
+  GiveBackTerminal();
+  int64_t stoppedAt = MonotonicNanoseconds();
+  StopWithDefaultAction();
+  Signals.Continued = 0;
+  ShiftSchedule(Terminal.Schedule, MonotonicNanoseconds() - stoppedAt);
+  TakeBackTerminal();
+}
+
+void ActOnSignals() {
+  if (Signals.Ending) EndBySignal(Signals.Ending);
+  if (Signals.Stopping) {
+    Signals.Stopping = 0;
+    Suspend();
+  }
+  if (Signals.Continued) {  // stopped by SIGSTOP, which gave us no word before
+    Signals.Continued = 0;
+    TakeBackTerminal();
+  }
+  if (Signals.Resized) {
+    Signals.Resized = 0;
+    RenderRepaint(Terminal.View, Console, Terminal.Out);
+    WriteOut();
+  }
+}
+
+// SIGINT from outside is the operating system's break request.
+void EndBySignal(int signal) {
+  Signals.Ending = 0;
+  EndProgram(signal == SIGINT ? 255 : static_cast<uint8_t>(128 + signal));
+}
+
+// ---- Reading keys ------------------------------------------------------------------------
+
+void KeyDecoded(KeyCode key) { PushKey(Terminal.Keys, key); }
+
+// Room for the keys of what may be read now: a byte gives at most two keys, and the
+// decoder may hold back a sequence that a timeout turns into more.
+int BytesToRead() {
+  int room = (TypeAheadRoom(Terminal.Keys) - KeyDecoderHeldBytes) / 2;
+  return room < 0 ? 0 : room > 512 ? 512 : room;
+}
+
+void ReadKeyBytes() {
+  uint8_t bytes[512];
+  ssize_t count = read(Tty.Fd, bytes, static_cast<size_t>(BytesToRead()));
+  if (count == 0) TerminalGone();
+  if (count < 0) {
+    if (errno == EINTR || errno == EAGAIN) return;
+    TerminalGone();
+  }
+  for (ssize_t i = 0; i < count; ++i) FeedKeyByte(Terminal.Decoder, bytes[i]);
+  Terminal.LastByteAt = MonotonicNanoseconds();
+}
+
+void FinishEscapeIfDue(int64_t now) {
+  if (KeyDecoderWaiting(Terminal.Decoder) && now - Terminal.LastByteAt >= EscapeWait)
+    FeedKeyTimeout(Terminal.Decoder);
+}
+
+int PollTimeout(int64_t now, int64_t wakeAt) {
+  if (wakeAt == INT64_MAX) return -1;
+  int64_t left = wakeAt - now;
+  if (left <= 0) return 0;
+  int64_t milliseconds = (left + Millisecond - 1) / Millisecond;
+  return milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds);
+}
+
+// One wait: until wakeAt (INT64_MAX: no limit), a key byte or a signal.
+void WaitOnce(int64_t now, int64_t wakeAt) {
+  if (KeyDecoderWaiting(Terminal.Decoder) && Terminal.LastByteAt + EscapeWait < wakeAt)
+    wakeAt = Terminal.LastByteAt + EscapeWait;
+  bool room = BytesToRead() > 0;
+  pollfd fds[2] = {{Signals.WakeFd, POLLIN, 0}, {room ? Tty.Fd : -1, POLLIN, 0}};
+  int ready = poll(fds, 2, PollTimeout(now, wakeAt));
+  if (ready <= 0) return;
+  if (fds[0].revents) EmptyWakePipe();
+  if (fds[1].revents) ReadKeyBytes();
+}
+
+// Reads key bytes until the deadline, or with forKey until a key is in the type-ahead.
+void WaitUntil(int64_t deadline, bool forKey) {
+  for (;;) {
+    ActOnSignals();
+    int64_t now = MonotonicNanoseconds();
+    FinishEscapeIfDue(now);
+    if (forKey ? Terminal.Keys.Count > 0 : now >= deadline) return;
+    WaitOnce(now, forKey ? INT64_MAX : deadline);
+  }
+}
+
+void WaitForKeyInTypeAhead() {
+  if (Terminal.Keys.Count > 0) return;
+  WaitUntil(0, true);
+  LoosenSchedule(Terminal.Schedule);
+}
+
+// ---- The device --------------------------------------------------------------------------
+
+void Show(Refresh kind) {
+  RenderConsole(Terminal.View, Console, kind, Terminal.Out);
+  WriteOut();
+  ActOnSignals();
+}
+
+void Bell() { AppendOutput(Terminal.Out, "\a", 1); }
+
+void Sleep(uint32_t milliseconds) {
+  int64_t deadline = NextPauseDeadline(Terminal.Schedule, MonotonicNanoseconds(), milliseconds);
+  WaitUntil(deadline, false);
+}
+
+bool KeyReady() {
+  ActOnSignals();
+  WaitOnce(MonotonicNanoseconds(), 0);
+  FinishEscapeIfDue(MonotonicNanoseconds());
+  return Terminal.Keys.Count > 0;
+}
+
+KeyCode TakeKey() {
+  WaitForKeyInTypeAhead();
+  return PopKey(Terminal.Keys);
+}
+
+void AwaitKey() { WaitForKeyInTypeAhead(); }
+
+void RestoreMode() {
+  RenderRestoredMode(Terminal.View, Console.StartAttribute, Terminal.Out);
+  WriteOut();
+}
+
+std::string_view OwnPath() { return Terminal.OwnPath; }
+bool InsideWindows() { return Terminal.InsideWindows; }
+
+[[noreturn]] void Leave(uint8_t exitCode, std::string_view errorLine) {
+  GiveBackTerminal();
+  const char* bytes = errorLine.data();
+  size_t left = errorLine.size();
+  while (left > 0) {
+    ssize_t written = write(STDOUT_FILENO, bytes, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    bytes += written;
+    left -= static_cast<size_t>(written);
+  }
+  std::exit(exitCode);
+}
+
+// ---- Start -------------------------------------------------------------------------------
+
+[[noreturn]] void Refuse(const char* reason) {
+  std::fprintf(stderr, "zefapp needs %s.\n", reason);
+  std::exit(TerminalRefusedExitCode);
+}
+
+bool BigEnough() {
+  int columns = 0, rows = 0;
+  return TtySize(columns, rows) && columns >= ScreenColumns && rows >= ScreenRows;
+}
+
+// Asks the terminal to grow to at least 80x25 (xterm's window operation, which many
+// terminals ignore) and gives it a moment.
+bool GrowTerminal() {
+  if (BigEnough()) return true;
+  int columns = 0, rows = 0;
+  TtySize(columns, rows);
+  char request[32];
+  int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt",
+                             rows > ScreenRows ? rows : ScreenRows,
+                             columns > ScreenColumns ? columns : ScreenColumns);
+  WriteAllToTty(request, static_cast<size_t>(length));
+  for (int tries = 0; tries < 15; ++tries) {
+    usleep(10000);
+    if (BigEnough()) return true;
+  }
+  return false;
+}
+
+ColourForm ChooseColours() {
+  const char* colourTerm = std::getenv("COLORTERM");
+  const char* term = std::getenv("TERM");
+  bool trueColour = colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 ||
+                                   std::strcmp(colourTerm, "24bit") == 0);
+  bool linuxConsole = term && std::strcmp(term, "linux") == 0;
+  return trueColour && !linuxConsole ? ColourForm::TrueColour : ColourForm::Sixteen;
+}
+
+// Only the character set is looked at; the program itself keeps to the C locale.
+bool LocaleTakesCp437() {
+  if (!std::setlocale(LC_CTYPE, "")) return false;
+  const char* codeset = nl_langinfo(CODESET);
+  bool cp437 = strcasecmp(codeset, "IBM437") == 0 || strcasecmp(codeset, "CP437") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return cp437;
+}
+
+bool FileMentionsMicrosoft(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[256] = {};
+  ssize_t count = read(fd, text, sizeof text - 1);
+  close(fd);
+  return count > 0 && strcasestr(text, "microsoft") != nullptr;
+}
+
+bool DetectWindows() {
+  return FileMentionsMicrosoft("/proc/sys/kernel/osrelease") ||
+         access("/proc/sys/fs/binfmt_misc/WSLInterop", F_OK) == 0;
+}
+
+const char* LastName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+void NameTheProgram(char* directory, size_t directorySize, char* program, size_t programSize) {
+  if (!getcwd(directory, directorySize)) directory[0] = 0;
+  ssize_t length = readlink("/proc/self/exe", program, programSize - 1);
+  program[length > 0 ? length : 0] = 0;
+  if (length <= 0) std::snprintf(program, programSize, "zefapp");
+}
+
+void DrawScreenAtStart() {
+  char directory[4096], program[4096];
+  NameTheProgram(directory, sizeof directory, program, sizeof program);
+  DrawStartScreen(LastName(directory), LastName(program));
+  std::snprintf(Terminal.OwnPath, sizeof Terminal.OwnPath, "%s",
+                DosOwnPath(LastName(directory), LastName(program)).c_str());
+}
+
+void InstallDevice() {
+  Device = ConsoleDevice{Show, Bell, Sleep, KeyReady, TakeKey, AwaitKey, RestoreMode,
+                         OwnPath, InsideWindows, Leave};
+}
+
+}  // namespace
+
+void StartTerminalDevice() {
+  if (!OpenTty()) Refuse("a terminal to run in, and found none (no /dev/tty)");
+  if (!GrowTerminal()) Refuse("a terminal of at least 80 columns and 25 rows");
+  if (!InstallSignalHandlers()) Refuse("signal handlers, and could not install them");
+  if (!EnterRawMode()) Refuse("a terminal that can be put in raw mode");
+  Terminal.View.Colours = ChooseColours();
+  Terminal.View.RawBytes = LocaleTakesCp437();
+  Terminal.InsideWindows = DetectWindows();
+  StartKeyDecoder(Terminal.Decoder, KeyDecoded);
+  DrawScreenAtStart();
+  InstallDevice();
+  AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+  RenderRepaint(Terminal.View, Console, Terminal.Out);
+  WriteOut();
+}

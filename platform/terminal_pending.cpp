@@ -1,3 +1,0 @@
-// Temporary: replaced by the terminal device.
-#include "platform/terminal.h"
-void StartTerminalDevice() {}
