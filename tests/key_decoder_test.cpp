@@ -1,0 +1,168 @@
+// The key decoder: what a terminal sends, and the PC keys it becomes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace {
+
+// A feed that is not bytes: no byte came for the escape wait.
+const std::string Quiet = "<quiet>";
+
+KeyCode Key(uint8_t character) { return PlainKey(character); }
+KeyCode Ext(uint8_t scanCode) { return ExtendedKey(scanCode); }
+
+struct KeyCase {
+  const char* What;
+  std::vector<std::string> Feeds;  // each fed as one read
+  std::vector<KeyCode> Keys;
+};
+
+const KeyCase KeyCases[] = {
+    {"letter", {"a"}, {Key('a')}},
+    {"Enter is CR", {"\r"}, {Key(13)}},
+    {"LF stays 10", {"\n"}, {Key(10)}},
+    {"Backspace as DEL", {"\x7f"}, {Key(8)}},
+    {"Backspace as BS", {"\b"}, {Key(8)}},
+    {"Tab", {"\t"}, {Key(9)}},
+    {"Ctrl-C", {"\x03"}, {Key(3)}},
+    {"Ctrl-@", {std::string(1, '\0')}, {Ext(3)}},
+    {"lone Esc", {"\x1b", Quiet}, {Key(27)}},
+    {"Esc, wait, letter", {"\x1b", Quiet, "x"}, {Key(27), Key('x')}},
+    {"Esc Esc then Up", {"\x1b\x1b[A"}, {Key(27), Ext(72)}},
+    {"Esc then Enter", {"\x1b\r"}, {Key(27), Key(13)}},
+    {"Up", {"\x1b[A"}, {Ext(72)}},
+    {"Down", {"\x1b[B"}, {Ext(80)}},
+    {"Right", {"\x1b[C"}, {Ext(77)}},
+    {"Left", {"\x1b[D"}, {Ext(75)}},
+    {"Home", {"\x1b[H"}, {Ext(71)}},
+    {"End", {"\x1b[F"}, {Ext(79)}},
+    {"SS3 Up", {"\x1bOA"}, {Ext(72)}},
+    {"SS3 Left", {"\x1bOD"}, {Ext(75)}},
+    {"SS3 Home", {"\x1bOH"}, {Ext(71)}},
+    {"SS3 End", {"\x1bOF"}, {Ext(79)}},
+    {"Ctrl-Up", {"\x1b[1;5A"}, {Ext(72)}},
+    {"Shift-Right", {"\x1b[1;2C"}, {Ext(77)}},
+    {"Home 1~", {"\x1b[1~"}, {Ext(71)}},
+    {"Ins", {"\x1b[2~"}, {Ext(82)}},
+    {"Del", {"\x1b[3~"}, {Ext(83)}},
+    {"Ctrl-Del", {"\x1b[3;5~"}, {Ext(83)}},
+    {"End 4~", {"\x1b[4~"}, {Ext(79)}},
+    {"PgUp", {"\x1b[5~"}, {Ext(73)}},
+    {"PgDn", {"\x1b[6~"}, {Ext(81)}},
+    {"rxvt Home", {"\x1b[7~"}, {Ext(71)}},
+    {"rxvt End", {"\x1b[8~"}, {Ext(79)}},
+    {"F1", {"\x1bOP"}, {Ext(59)}},
+    {"F2", {"\x1bOQ"}, {Ext(60)}},
+    {"F3", {"\x1bOR"}, {Ext(61)}},
+    {"F4", {"\x1bOS"}, {Ext(62)}},
+    {"Ctrl-F1", {"\x1b[1;5P"}, {Ext(59)}},
+    {"F1 as 11~", {"\x1b[11~"}, {Ext(59)}},
+    {"F5", {"\x1b[15~"}, {Ext(63)}},
+    {"F6", {"\x1b[17~"}, {Ext(64)}},
+    {"F7", {"\x1b[18~"}, {Ext(65)}},
+    {"F8", {"\x1b[19~"}, {Ext(66)}},
+    {"F9", {"\x1b[20~"}, {Ext(67)}},
+    {"F10", {"\x1b[21~"}, {Ext(68)}},
+    {"F11", {"\x1b[23~"}, {Ext(133)}},
+    {"F12", {"\x1b[24~"}, {Ext(134)}},
+    {"Linux F1", {"\x1b[[A"}, {Ext(59)}},
+    {"Linux F5", {"\x1b[[E"}, {Ext(63)}},
+    {"Shift-Tab", {"\x1b[Z"}, {Ext(15)}},
+    {"Alt-Q", {"\x1bq"}, {Ext(16)}},
+    {"Alt-A", {"\x1b" "a"}, {Ext(30)}},
+    {"Alt-M upper case", {"\x1bM"}, {Ext(50)}},
+    {"Alt-Z", {"\x1bz"}, {Ext(44)}},
+    {"Alt-1", {"\x1b" "1"}, {Ext(120)}},
+    {"Alt-0", {"\x1b" "0"}, {Ext(129)}},
+    {"Alt-O alone", {"\x1bO", Quiet}, {Ext(24)}},
+    {"Alt-P alone", {"\x1bP", Quiet}, {Ext(25)}},
+    {"unknown CSI swallowed", {"\x1b[99~x"}, {Key('x')}},
+    {"focus in", {"\x1b[Ix"}, {Key('x')}},
+    {"focus out", {"\x1b[Ox"}, {Key('x')}},
+    {"X10 mouse", {"\x1b[M !!x"}, {Key('x')}},
+    {"X10 mouse split", {"\x1b[M", " ", "!", "!x"}, {Key('x')}},
+    {"SGR mouse press", {"\x1b[<0;10;5Mx"}, {Key('x')}},
+    {"SGR mouse release", {"\x1b[<0;10;5mx"}, {Key('x')}},
+    {"urxvt mouse", {"\x1b[32;10;5Mx"}, {Key('x')}},
+    {"bracketed paste", {"\x1b[200~hi\r\x1b[201~"}, {Key('h'), Key('i'), Key(13)}},
+    {"cursor report", {"\x1b[12;40Rx"}, {Key('x')}},
+    {"OSC with BEL", {"\x1b]11;rgb:0000/0000/0000\ax"}, {Key('x')}},
+    {"OSC with ST", {"\x1b]0;title\x1b\\x"}, {Key('x')}},
+    {"OSC split", {"\x1b]0;ti", "tle\x1b", "\\x"}, {Key('x')}},
+    {"DCS", {"\x1bP1$r0m\x1b\\x"}, {Key('x')}},
+    {"APC", {"\x1b_abc\x1b\\x"}, {Key('x')}},
+    {"PM", {"\x1b^abc\x1b\\x"}, {Key('x')}},
+    {"OSC that never ends, then typing", {"\x1b]0;abc", Quiet, "x"}, {Key('x')}},
+    {"e acute", {"\xc3\xa9"}, {Key(130)}},
+    {"full block", {"\xe2\x96\x88"}, {Key(219)}},
+    {"no-break space", {"\xc2\xa0"}, {Key(255)}},
+    {"UTF-8 split", {"\xc3", "\xa9"}, {Key(130)}},
+    {"UTF-8 split in three", {"\xe2", "\x96", "\x88"}, {Key(219)}},
+    {"euro sign has no byte", {"\xe2\x82\xac" "a"}, {Key('a')}},
+    {"note sign is not Enter", {"\xe2\x99\xaa"}, {}},
+    {"smiley is not byte 1", {"\xe2\x98\xba"}, {}},
+    {"four-byte character", {"\xf0\x9f\x98\x80" "a"}, {Key('a')}},
+    {"stray continuation", {"\x80" "a"}, {Key('a')}},
+    {"impossible byte", {"\xff" "a"}, {Key('a')}},
+    {"cut short by a letter", {"\xc3" "a"}, {Key('a')}},
+    {"cut short by a wait", {"\xc3", Quiet, "a"}, {Key('a')}},
+    {"overlong form", {"\xe0\x80\x80" "a"}, {Key('a')}},
+    {"surrogate", {"\xed\xa0\x80" "a"}, {Key('a')}},
+    {"past U+10FFFF", {"\xf4\x90\x80\x80" "a"}, {Key('a')}},
+    {"CSI split", {"\x1b", "[", "A"}, {Ext(72)}},
+    {"CSI split in its numbers", {"\x1b[1;", "5A"}, {Ext(72)}},
+    {"half a CSI gives its keys back", {"\x1b[", Quiet}, {Key(27), Key('[')}},
+    {"half a CSI with numbers", {"\x1b[1;5", Quiet}, {Key(27), Key('['), Key('1'), Key(';'), Key('5')}},
+    {"half a Linux key", {"\x1b[[", Quiet}, {Key(27), Key('['), Key('[')}},
+    {"half an OSC", {"\x1b]", Quiet}, {Key(27), Key(']')}},
+    {"CSI broken by Esc", {"\x1b[1\x1b[B"}, {Ext(80)}},
+    {"CSI broken by Enter", {"\x1b[1\r"}, {Key(13)}},
+};
+
+std::vector<KeyCode> Decoded;
+
+std::vector<KeyCode> Decode(const std::vector<std::string>& feeds) {
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder, [](KeyCode key) { Decoded.push_back(key); });
+  Decoded.clear();
+  for (const std::string& feed : feeds) {
+    if (feed == Quiet) {
+      EXPECT_TRUE(KeyDecoderWaiting(decoder)) << "a wait fed while nothing was held";
+      FeedKeyTimeout(decoder);
+      continue;
+    }
+    for (char byte : feed) FeedKeyByte(decoder, static_cast<uint8_t>(byte));
+  }
+  EXPECT_FALSE(KeyDecoderWaiting(decoder)) << "still holding bytes at the end";
+  return Decoded;
+}
+
+TEST(KeyDecoderTest, EachSequenceGivesItsKeys) {
+  for (const KeyCase& c : KeyCases) EXPECT_EQ(Decode(c.Feeds), c.Keys) << c.What;
+}
+
+TEST(KeyDecoderTest, EachSequenceFedByteByByteGivesTheSameKeys) {
+  for (const KeyCase& c : KeyCases) {
+    std::vector<std::string> bytes;
+    for (const std::string& feed : c.Feeds) {
+      if (feed == Quiet) bytes.push_back(feed);
+      else
+        for (char byte : feed) bytes.push_back(std::string(1, byte));
+    }
+    EXPECT_EQ(Decode(bytes), c.Keys) << c.What;
+  }
+}
+
+TEST(KeyDecoderTest, OverlongSequencesAreDroppedAndTypingGoesOn) {
+  std::string longCsi = "\x1b[" + std::string(200, '1') + "~x";
+  std::string longOsc = "\x1b]0;" + std::string(100000, 'a') + "\ax";
+  std::string longCsiCutShort = "\x1b[" + std::string(200, '1');
+  EXPECT_EQ(Decode({longCsi}), std::vector<KeyCode>{Key('x')});
+  EXPECT_EQ(Decode({longOsc}), std::vector<KeyCode>{Key('x')});
+  EXPECT_EQ(Decode({longCsiCutShort, Quiet, "x"}), std::vector<KeyCode>{Key('x')});
+}
+
+}  // namespace
