@@ -4,8 +4,15 @@
 // (run/failure.h); the caller follows it with CheckIo.
 //
 // The file is written only in the current directory, and never in place: the sections
-// go to a new file beside it, which CommitApplicationFile puts in place in one step
-// once every write has succeeded.
+// go to a new file beside it, which CommitApplicationFile flushes and renames over the
+// old one in one step once every write has succeeded. Until then an earlier file of
+// that name stays exactly as it was.
+//
+// The real name on disk is the DOS name with every "/", "\", ":" and control code
+// replaced by "_", so that no name can reach another directory. A symbolic link of
+// that name is replaced, never written through. An existing file of that name without
+// write permission for this user, or without any write bit, is refused with error 5.
+#include <string>
 #include <string_view>
 
 void CreateApplicationFile(std::string_view dosName);
@@ -16,3 +23,26 @@ void CommitApplicationFile();
 
 // Removes an unfinished file, for a run that ends before CommitApplicationFile.
 void AbandonApplicationFile();
+
+// The same for a signal handler: async-signal-safe, it only unlinks the unfinished file.
+void RemoveUnfinishedFileNow();
+
+// The name the file gets on disk for a DOS name.
+std::string RealFileName(std::string_view dosName);
+
+// A seam for the tests: the Nth call of a kind (counted from 1 since the record was
+// last cleared) fails with the given errno instead of being made. For Write an Errno
+// of 0 makes that write store nothing, as on a full disk. Opens count every open the
+// layer makes: the directory, the new file, each reopening for appending and the one
+// for the final flush.
+struct InjectedFault {
+  int Nth = 0;  // 0: never
+  int Errno = 0;
+};
+
+struct FileFaultsRecord {
+  InjectedFault Open, Write, Fsync, Rename, Close;
+  int Opens = 0, Writes = 0, Fsyncs = 0, Renames = 0, Closes = 0;
+};
+
+extern FileFaultsRecord FileFaults;

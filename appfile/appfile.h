@@ -1,0 +1,12 @@
+#pragma once
+// The application file: every answer of the interview, written once near the end of
+// the closing sequence, in the current directory.
+#include <string>
+
+// "DISTRO.APP" for a distro applicant, otherwise HandleTag followed by "-ZEF.APP".
+std::string ApplicationFileName();
+
+void WriteApplicationFile();
+void WritePersonalSection();
+void WriteCategorySection();
+void WriteReasonSection();

@@ -1,0 +1,141 @@
+// The chat opening: the screen is handed to the sysop chat, the header is drawn, and
+// the host asks the personal questions before the questionnaire of the category.
+#include <array>
+#include <string_view>
+
+#include "call/call.h"
+#include "console/console.h"
+#include "console/effects.h"
+#include "interview/interview.h"
+#include "run/record.h"
+
+namespace {
+
+struct Question {
+  std::string_view Text;
+  int MaxLength;
+};
+
+constexpr std::array<Question, 11> PersonalQuestions = {{
+    {"process... first of all, what's your *real* name?", 30},
+    {"okay, second, what's your alias er handle?", 30},
+    {"list your past alias(es) er handle(s).. (if applicable)", 79},
+    {"all right.. your 2 letter handle abbreviation?", 2},
+    {"what is the three digit area code you are situated in?", 3},
+    {"and what is your sex and age? (ie, M18)", 3},
+    {"great.. your voice phone number? ", 8},
+    {"and your data phone number? (if you got one)", 8},
+    {"k, what is your city and province/state?", 30},
+    {"if you run a BBS, what's its name/number/otherinfo?", 79},
+    {".. list your past/present affiliations:", 79},
+}};
+
+constexpr int HandleQuestion = 3;
+
+struct CategoryEntry {
+  std::string_view Name;
+  std::string_view Phrase;
+  void (*Questionnaire)();
+};
+
+constexpr std::array<CategoryEntry, 5> Categories = {{
+    {"Artist", "artist app...", AskArtistQuestions},
+    {"Writer", "writer app...", AskWriterQuestions},
+    {"Musician", "muzik app...", AskMusicianQuestions},
+    {"Coder", "coding app...", AskCoderQuestions},
+    {"Distro", "distro app...", AskDistroQuestions},
+}};
+
+const CategoryEntry* ChosenCategory() {
+  for (const auto& entry : Categories)
+    if (Applicant.Category == entry.Name) return &entry;
+  return nullptr;
+}
+
+// Row 2: " :∙.· chattage ·.∙:" in dark grey, its "c" light red and its "h" red.
+void ChatHeader() {
+  SetAttribute(0x08);
+  PutLine();
+  PutText(" :\xF9.\xFA ");
+  SetAttribute(0x0C);
+  PutChar('c');
+  SetAttribute(0x04);
+  PutChar('h');
+  SetAttribute(0x08);
+  PutText("attage \xFA.\xF9:");
+  PutLine();
+}
+
+// Only the letters a to z: code page 437's accented letters stay as typed.
+void UpperCaseLastLine() {
+  auto& line = Applicant.LastLine;
+  for (int i = 0; i < line.Length; ++i)
+    if (line.Bytes[i] >= 'a' && line.Bytes[i] <= 'z') line.Bytes[i] -= 'a' - 'A';
+}
+
+}  // namespace
+
+void AskQuestion(std::string_view question, int maxLength) {
+  TypeText(question, 100);
+  Pause(60);
+  PutLine();
+  SetAttribute(0x08);
+  ReadLine(CursorColumn(), CursorRow(), maxLength);
+}
+
+void CloseAnswer() {
+  Pause(100);
+  PutLine();
+  SetAttribute(0x07);
+}
+
+void AskNextLine(int maxLength) {
+  Pause(60);
+  PutLine();
+  ReadLine(CursorColumn(), CursorRow(), maxLength);
+}
+
+void RunChat() {
+  Pause(500);
+  ClearWindow();
+  DrawStatusBar();
+  // Rows 24 and 25 stay outside the chat, so scrolling never reaches the status bar.
+  SetTextWindow(1, 1, 80, 23);
+  ChatHeader();
+  Pause(150);
+  PutLine();
+  SetAttribute(0x07);
+  Pause(150);
+  ShowCursor();
+  AskPersonalQuestions();
+  if (const CategoryEntry* category = ChosenCategory()) category->Questionnaire();
+}
+
+void AskPersonalQuestions() {
+  ShowCursor();
+  TypeText("hey there, zef-apper,", 100);
+  Pause(150);
+  TypeText(" i'am quorvell and i'll be 'hosting' this application", 100);
+  Pause(60);
+  PutLine();
+  Pause(60);
+  for (int i = 0; i < static_cast<int>(PersonalQuestions.size()); ++i) {
+    AskQuestion(PersonalQuestions[i].Text, PersonalQuestions[i].MaxLength);
+    if (i == HandleQuestion) {
+      UpperCaseLastLine();
+      Applicant.HandleTag = Applicant.LastLine.View();
+    }
+    Applicant.PersonalAnswers[i] = Applicant.LastLine.View();
+    CloseAnswer();
+  }
+  TypeText("that takes care of the personal section.. thanks.", 100);
+  Pause(60);
+  PutLine();
+  SetAttribute(0x07);
+  TypeText("moving on to the ", 100);
+  if (const CategoryEntry* category = ChosenCategory()) TypeText(category->Phrase, 100);
+  Pause(200);
+  Pause(100);
+  PutLine();
+  SetAttribute(0x07);
+}
