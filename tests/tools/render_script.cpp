@@ -1,0 +1,151 @@
+// Runs a fixed script of console operations through the terminal renderer and writes,
+// for each operation, the bytes the terminal would get and the cells it should then
+// show. tests/xterm/check_render.js feeds them to a terminal emulator and compares.
+//
+//   render_script 16|true OUTPUT
+//
+// Each frame in OUTPUT: u32 byte count (little-endian), the bytes, the 4000 cell bytes,
+// the cursor's screen column and row, 1 when the cursor is shown, and 1 when cells
+// drawn by the terminal's own colours count as 0x07 (after RestoreVideoMode).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/effects.h"
+#include "platform/dos_names.h"
+#include "platform/renderer.h"
+
+namespace {
+
+TerminalView View;
+OutputBuffer Out;
+FILE* Dump;
+bool Restored = false;
+
+void WriteFrame() {
+  uint32_t length = static_cast<uint32_t>(Out.Length);
+  uint8_t header[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+                       uint8_t(length >> 24)};
+  uint8_t tail[4] = {Console.CursorX, Console.CursorY,
+                     uint8_t(Console.Cursor != CursorShape::Hidden), uint8_t(Restored)};
+  std::fwrite(header, 1, 4, Dump);
+  std::fwrite(Out.Bytes, 1, Out.Length, Dump);
+  std::fwrite(Console.ScreenCells, 1, ScreenBytes, Dump);
+  std::fwrite(tail, 1, 4, Dump);
+  Out.Length = 0;
+}
+
+void Show(Refresh kind) {
+  RenderConsole(View, Console, kind, Out);
+  WriteFrame();
+}
+
+void RestoreMode() {
+  RenderRestoredMode(View, Console.StartAttribute, Out);
+  Restored = true;
+  WriteFrame();
+}
+
+void Bell() { AppendOutput(Out, "\a", 1); }
+void Sleep(uint32_t) {}
+bool KeyReady() { return false; }
+KeyCode TakeKey() { return 13; }
+void AwaitKey() {}
+std::string_view OwnPath() { return "C:\\ZEF\\ZEFAPP.EXE"; }
+bool InsideWindows() { return false; }
+[[noreturn]] void Leave(uint8_t code, std::string_view) { std::exit(code); }
+
+void Start() {
+  Device = ConsoleDevice{Show, Bell, Sleep, KeyReady, TakeKey, AwaitKey, RestoreMode,
+                         OwnPath, InsideWindows, Leave};
+  DrawStartScreen("zef", "zefapp");
+  StartConsole();
+  AppendOutput(Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+  RenderRepaint(View, Console, Out);
+  WriteFrame();
+}
+
+// Every byte value in every attribute, a screen at a time.
+void EveryByteInEveryAttribute() {
+  static uint8_t image[ScreenBytes];
+  for (int first = 0; first < 65536; first += ScreenColumns * ScreenRows) {
+    for (int cell = 0; cell < ScreenColumns * ScreenRows; ++cell) {
+      int n = (first + cell) % 65536;
+      image[cell * 2] = static_cast<uint8_t>(n & 0xFF);
+      image[cell * 2 + 1] = static_cast<uint8_t>(n >> 8);
+    }
+    ShowImage(image);
+  }
+}
+
+void WritingWrappingAndScrolling() {
+  SetAttribute(0x07);
+  ClearWindow();
+  for (int row = 1; row <= ScreenRows; ++row) {
+    MoveCursor(1, row);
+    SetAttribute(static_cast<uint8_t>(row * 9));
+    PutText("Row " + std::to_string(row) + std::string(static_cast<size_t>(row), '\xDB'));
+  }
+  MoveCursor(70, 24);
+  SetAttribute(0x4E);
+  PutText(std::string(100, '\xB1') + "\a wrapped past the bottom");
+  PutLine();
+  MoveCursor(78, 25);
+  PutText("end");  // the bottom-right cell, then a scroll
+  for (int column : {80, 79, 1, 40, 5, 12, 11, 13, 60}) {
+    MoveCursor(column, 3);
+    SetForeground(static_cast<uint8_t>(column % 32));
+    PutText("x\b\by");
+  }
+}
+
+void SnapshotAndWindow() {
+  SaveScreen();
+  SetAttribute(0x1F);
+  ClearWindow();
+  PutText("a screen in between");
+  RestoreScreen();
+  SetTextWindow(10, 5, 50, 15);
+  SetAttribute(0x2A);
+  ClearWindow();
+  for (int line = 0; line < 14; ++line) {
+    PutText("window line " + std::to_string(line));
+    PutLine();
+  }
+  MoveCursor(5, 3);
+  ClearLineEnd();
+  ShowCursor();
+  MoveCursor(7, 7);
+  PutText("\x01\x02\x7F");
+  HideCursor();
+  SetTextWindow(1, 1, 80, 25);
+}
+
+void AfterRestoredMode() {
+  RestoreVideoMode();
+  SetAttribute(0x0C);
+  PutText("after the mode was restored");
+  MoveCursor(1, 3);
+  SetAttribute(0x07);
+  PutText("grey again");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "16") != 0 && std::strcmp(argv[1], "true") != 0)) {
+    std::fprintf(stderr, "usage: render_script 16|true OUTPUT\n");
+    return 2;
+  }
+  View.Colours = std::strcmp(argv[1], "true") == 0 ? ColourForm::TrueColour : ColourForm::Sixteen;
+  Dump = std::fopen(argv[2], "wb");
+  if (!Dump) return 2;
+  Start();
+  EveryByteInEveryAttribute();
+  WritingWrappingAndScrolling();
+  SnapshotAndWindow();
+  AfterRestoredMode();
+  return std::fclose(Dump) == 0 ? 0 : 1;
+}
