@@ -111,8 +111,8 @@ constexpr std::array<ArtRow, 16> LogoPicture = {{
              "wwwwwwgg"},
     }}},
     {4, {{
-        {15, "                 v1.1o  m a t r i x",
-             "dddddddddddddddlldddddddddddddddddd"},
+        {15, "▄▄▄▄▄▄▄▄▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀",
+             "ggggggggwwwwwwwwwwwwwwwwwgg"},
         {48, "▀▀▀▀▀▀▀▀▀▀▀▀▄▄▄▄",
              "GGGGGGwwwwwwgggg"},
     }}},
