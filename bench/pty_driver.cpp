@@ -1,0 +1,211 @@
+// zefbench-pty: runs a command in a pseudo-terminal of 80x25, the way a user's terminal
+// would hold it, and measures it.
+//
+//   zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE] [--quiet-limit SECONDS]
+//                -- COMMAND [ARGS...]
+//
+// The terminal is xterm-256color in a UTF-8 locale without true colour. The keys of
+// FILE are written at once, right after the start, as keys typed ahead (one write, so
+// that an escape sequence never straddles the key decoder's Esc timeout). Everything
+// the command sends is read and counted; nothing is ever answered. Prints key=value
+// lines: wall time, time to the first byte, bytes and reads, processor time, peak
+// resident memory and how the command ended.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string KeysPath;
+  std::string Directory;
+  std::string OutputPath;
+  int QuietLimitSeconds = 60;
+  std::vector<char*> Command;
+};
+
+struct Measurement {
+  double WallMs = 0;
+  double FirstByteMs = -1;
+  uint64_t Bytes = 0;
+  uint64_t Reads = 0;
+  bool Stalled = false;
+  int Status = 0;
+  rusage Usage{};
+};
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+  std::fclose(file);
+  return true;
+}
+
+// ---------------------------------------------------------------- the child
+
+// The terminal as found by a program started from a shell, minus the line discipline's
+// own work: no echo of the typed-ahead keys and no CR to NL translation before the
+// program has switched to raw mode itself.
+void PrepareTerminal(int slave) {
+  termios settings;
+  if (tcgetattr(slave, &settings) == 0) {
+    cfmakeraw(&settings);
+    tcsetattr(slave, TCSANOW, &settings);
+  }
+}
+
+[[noreturn]] void StartChild(int slave, const Options& options) {
+  if (login_tty(slave) != 0) _exit(126);
+  if (!options.Directory.empty() && chdir(options.Directory.c_str()) != 0) _exit(126);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("COLORTERM");
+  execvp(options.Command[0], options.Command.data());
+  _exit(127);
+}
+
+// ---------------------------------------------------------------- the terminal side
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// Reads until the last holder of the terminal's other side is gone, or until the
+// command has been quiet for too long.
+void ReadUntilClosed(int master, Clock::time_point start, const Options& options,
+                     std::FILE* output, Measurement& result) {
+  char buffer[65536];
+  auto lastOutput = Clock::now();
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    int polled = poll(&ready, 1, 1000);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      if (MillisecondsSince(lastOutput) > options.QuietLimitSeconds * 1000.0) {
+        result.Stalled = true;
+        return;
+      }
+      continue;
+    }
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;  // EIO: every descriptor of the other side is closed
+    if (result.FirstByteMs < 0) result.FirstByteMs = MillisecondsSince(start);
+    lastOutput = Clock::now();
+    result.Bytes += static_cast<uint64_t>(got);
+    ++result.Reads;
+    if (output) std::fwrite(buffer, 1, static_cast<size_t>(got), output);
+  }
+}
+
+bool Run(const Options& options, const std::string& keys, Measurement& result) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master, slave;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
+  PrepareTerminal(slave);
+  std::FILE* output = options.OutputPath.empty() ? nullptr : std::fopen(options.OutputPath.c_str(), "wb");
+  auto start = Clock::now();
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(master);
+    StartChild(slave, options);
+  }
+  close(slave);
+  if (!keys.empty() && !WriteAll(master, keys)) std::fprintf(stderr, "zefbench-pty: keys not written\n");
+  ReadUntilClosed(master, start, options, output, result);
+  if (result.Stalled) kill(child, SIGTERM);
+  while (wait4(child, &result.Status, 0, &result.Usage) < 0 && errno == EINTR) {
+  }
+  result.WallMs = MillisecondsSince(start);
+  if (output) std::fclose(output);
+  close(master);
+  return true;
+}
+
+// ---------------------------------------------------------------- report
+
+double Milliseconds(const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; }
+
+void Report(const Measurement& result) {
+  std::printf("wall_ms=%.3f\nfirst_byte_ms=%.3f\n", result.WallMs, result.FirstByteMs);
+  std::printf("bytes=%llu\nreads=%llu\n", static_cast<unsigned long long>(result.Bytes),
+              static_cast<unsigned long long>(result.Reads));
+  std::printf("user_ms=%.3f\nsystem_ms=%.3f\nmax_rss_kib=%ld\n", Milliseconds(result.Usage.ru_utime),
+              Milliseconds(result.Usage.ru_stime), result.Usage.ru_maxrss);
+  std::printf("stalled=%d\n", result.Stalled ? 1 : 0);
+  if (WIFEXITED(result.Status)) std::printf("exit_code=%d\n", WEXITSTATUS(result.Status));
+  else if (WIFSIGNALED(result.Status)) std::printf("signal=%d\n", WTERMSIG(result.Status));
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    std::string option = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string value = argv[++i];
+    if (option == "--keys") options.KeysPath = value;
+    else if (option == "--cwd") options.Directory = value;
+    else if (option == "--output") options.OutputPath = value;
+    else if (option == "--quiet-limit") options.QuietLimitSeconds = std::atoi(value.c_str());
+    else return false;
+  }
+  for (++i; i < argc; ++i) options.Command.push_back(argv[i]);
+  options.Command.push_back(nullptr);
+  return options.Command.size() > 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE]\n"
+                         "                    [--quiet-limit SECONDS] -- COMMAND [ARGS...]\n");
+    return 2;
+  }
+  std::string keys;
+  if (!options.KeysPath.empty() && !ReadWholeFile(options.KeysPath, keys)) {
+    std::perror(options.KeysPath.c_str());
+    return 2;
+  }
+  Measurement result;
+  if (!Run(options, keys, result)) {
+    std::perror("zefbench-pty");
+    return 2;
+  }
+  Report(result);
+  return 0;
+}
