@@ -1,0 +1,152 @@
+// The category menu: the sweeps, the keys that move and choose, and what each choice
+// leads to.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "call/call.h"
+#include "data/call_data.h"
+#include "run/record.h"
+#include "tests/support/call_fixtures.h"
+
+namespace {
+
+const KeyCode Left = ExtendedKey(75);
+const KeyCode Right = ExtendedKey(77);
+const KeyCode Esc = PlainKey(27);
+
+struct MenuCase {
+  const char* Name;
+  std::vector<KeyCode> Keys;  // all pressed at once, before the menu starts
+  const char* Category;
+  std::vector<int> Swept;     // the choices swept, in order
+};
+
+const MenuCase MenuCases[] = {
+    {"EnterAtOnce", {Enter()}, "Artist", {1}},
+    {"DownOnce", {Down(), Enter()}, "Writer", {1, 2}},
+    {"DownTwice", {Down(), Down(), Enter()}, "Musician", {1, 2, 3}},
+    {"DownThreeTimes", {Down(), Down(), Down(), Enter()}, "Coder", {1, 2, 3, 4}},
+    {"DownFourTimes", {Down(), Down(), Down(), Down(), Enter()}, "Distro", {1, 2, 3, 4, 5}},
+    {"UpFirstStaysOnArtist", {Up(), Up(), Enter()}, "Artist", {1}},
+    {"DownPastLogoffStopsThere", {Down(), Down(), Down(), Down(), Down(), Down(), Down(), Up(), Enter()},
+     "Distro", {1, 2, 3, 4, 5, 6, 5}},
+    {"CapitalHAndPMoveLikeTheArrows", {PlainKey('P'), PlainKey('P'), PlainKey('H'), Enter()}, "Writer", {1, 2, 3, 2}},
+    {"OtherKeysDoNothing",
+     {PlainKey('h'), PlainKey('p'), Left, Right, Esc, PlainKey('a'), PlainKey('5'), ExtendedKey(59), Enter()},
+     "Artist", {1}},
+    {"OtherKeysBetweenMoves", {PlainKey('x'), Down(), Left, Right, Down(), PlainKey('p'), Enter()}, "Musician", {1, 2, 3}},
+};
+
+// The choices swept, read from the trace: every sweep starts by highlighting the
+// label's first cell, column 37.
+std::vector<int> SweptChoices() {
+  std::vector<int> swept;
+  for (const CellChange& change : TestConsole.Changes) {
+    if (change.Row != 17 || change.Column != 37 || change.Attribute != 0x07) continue;
+    std::string label = RowTextOf(ScreenAt(change.At), 17, 37, 44);
+    for (int i = 0; i < MenuChoices; ++i)
+      if (label == MenuLabels[i]) swept.push_back(i + 1);
+  }
+  return swept;
+}
+
+class CategoryMenu : public testing::TestWithParam<MenuCase> {};
+
+TEST_P(CategoryMenu, MovesWithinTheEndsAndEnterTakesTheChoiceShown) {
+  const MenuCase& c = GetParam();
+  DrawBoardForMenu();
+  for (KeyCode key : c.Keys) PressKey(0, key);
+  StartTrace();
+  ASSERT_EQ(RunOnTestConsole(RunCategoryMenu).How, RunEnd::Returned);
+  EXPECT_EQ(Applicant.Category.View(), c.Category);
+  int last = c.Swept.back();
+  EXPECT_EQ(RowText(17, 37, 44), MenuLabels[last - 1]);
+  for (int column = 37; column <= 44; ++column) EXPECT_EQ(AttributeAt(column, 17), 0x08);
+  EXPECT_EQ(Console.Attribute, 0x08);
+  EXPECT_EQ(CursorColumn(), 54);
+  EXPECT_EQ(CursorRow(), 17);
+  EXPECT_EQ(Console.Cursor, CursorShape::Hidden);
+  // A pause of 100 ms, then eight of 50 ms for every label swept.
+  EXPECT_EQ(PausesSinceTrace(), Repeated({{1, 100}, {8 * static_cast<int>(c.Swept.size()), 50}}));
+  EXPECT_EQ(SweptChoices(), c.Swept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CategoryMenu, testing::ValuesIn(MenuCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CategoryMenuSweep, RunsOneLightGreyCellAcrossTheLabel50MillisecondsEach) {
+  DrawBoardForMenu();
+  StartTrace();
+  ASSERT_EQ(RunOnTestConsole(RunCategoryMenu).How, RunEnd::WaitingForKey);
+  for (int step = 0; step < 8; ++step) {
+    Screen at = ScreenAt(Trace.At + 100 + 50 * step);
+    EXPECT_EQ(RowTextOf(at, 17, 37, 44), MenuLabels[0]);
+    for (int column = 37; column <= 44; ++column)
+      EXPECT_EQ(CellOf(at, column, 17).Attribute, column == 37 + step ? 0x07 : 0x08) << step << "," << column;
+  }
+  // The frame around the label is untouched.
+  EXPECT_EQ(RowText(17, 30, 53), "[" + std::string(6, ' ') + " ARTiST " + std::string(4, ' ') + "] \x1E/\x1F");
+}
+
+TEST(CategoryMenuSweep, ThreeDownsDuringTheFirstSweepAreSweptInTurnEachInFull) {
+  DrawBoardForMenu();
+  StartTrace();
+  for (int i = 0; i < 3; ++i) PressKey(Trace.At + 150 + 10 * i, Down());
+  ASSERT_EQ(RunOnTestConsole(RunCategoryMenu).How, RunEnd::WaitingForKey);
+  EXPECT_EQ(SweptChoices(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(TestConsole.Now - Trace.At, 100u + 4 * 400);
+  EXPECT_EQ(RowText(17, 37, 44), " CoDER  ");
+}
+
+TEST(CategoryMenuSweep, LogoffDropsTheLineAndEndsWithExitCodeZero) {
+  DrawBoardForMenu();
+  for (int i = 0; i < 5; ++i) PressKey(0, Down());
+  PressKey(0, Enter());
+  PressKey(60000, PlainKey(' '));
+  RunOutcome outcome = RunOnTestConsole(RunCategoryMenu);
+  EXPECT_EQ(outcome.How, RunEnd::Ended);
+  EXPECT_EQ(outcome.ExitCode, 0);
+  EXPECT_EQ(Applicant.Category.View(), "");
+  EXPECT_EQ(RowText(1, 1, CreditLine.size()), CreditLine);
+}
+
+// The whole call from the prompt: keys pressed during the splash and the dial-up wait
+// for the menu.
+struct EarlyKeyCase {
+  const char* Name;
+  uint64_t At;
+};
+
+// The splash shows 3760 ms after the start and the dial-up runs from 5260 ms.
+const EarlyKeyCase EarlyKeyCases[] = {
+    {"DownDuringTheSplash", 4000},
+    {"DownDuringTheDialup", 12000},
+};
+
+class CategoryMenuEarlyKeys : public testing::TestWithParam<EarlyKeyCase> {};
+
+TEST_P(CategoryMenuEarlyKeys, AnEarlyArrowMovesTheMenuOnAfterItsFirstSweep) {
+  ResetTestConsole();
+  PressKey(GetParam().At, Down());
+  PressKey(100000, Enter());
+  StartTrace();
+  ASSERT_EQ(RunOnTestConsole([] {
+              HideCursor();
+              TakeOverPrompt();
+              PlaceCall();
+              EnterBoard();
+            }).How,
+            RunEnd::Returned);
+  EXPECT_EQ(Applicant.Category.View(), "Writer");
+  EXPECT_EQ(SweptChoices(), (std::vector<int>{1, 2}));
+  // WRiTAH was swept at once after ARTiST, long before Enter.
+  int64_t writer = TimeCellBecame(38, 17, {'W', 0x07});
+  EXPECT_GT(writer, 0);
+  EXPECT_LT(writer, 100000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Call, CategoryMenuEarlyKeys, testing::ValuesIn(EarlyKeyCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
