@@ -161,8 +161,10 @@ TEST_F(InterviewTest, ScrollingStaysInsideTheChatWindow) {
   ASSERT_EQ(RunOnTestConsole(RunChat).How, RunEnd::WaitingForKey);
   // At 500 ms the whole screen is cleared and the status bar drawn; after that only the
   // chat window changes.
-  for (const CellChange& change : TestConsole.Changes)
-    if (change.At > 500) ASSERT_LE(change.Row, 23) << "a cell of row " << int(change.Row) << " changed at " << change.At;
+  for (const CellChange& change : TestConsole.Changes) {
+    if (change.At <= 500) continue;
+    ASSERT_LE(change.Row, 23) << "a cell of row " << int(change.Row) << " changed at " << change.At;
+  }
   // The three lines of a distro answer stand under their question, all in dark grey.
   int question = RowStarting("what are your current bbs affiliations? (3 lines)");
   ASSERT_GT(question, 0);
