@@ -400,10 +400,36 @@ TEST_F(InterviewTest, TheClosingTextsOfTheOthers) {
   ExpectStatusBarIntact("after the closing texts");
 }
 
-TEST_F(InterviewTest, AnEmptyHandleNamesTheMinusFile) {
-  RunChatToTheLineDrop("Artist", "", 4 + 3);
-  EXPECT_GT(RowStarting("you have now d/led a file called, '-ZEF.APP'."), 0);
-  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"-ZEF.APP"});
+TEST_F(InterviewTest, TheTypedAbbreviationNamesTheFileInTheCurrentDirectory) {
+  struct Case {
+    std::string Typed, Shown, OnDisk;
+  };
+  for (const auto& c : {Case{"a1", "A1-ZEF.APP", "A1-ZEF.APP"}, Case{"", "-ZEF.APP", "-ZEF.APP"},
+                        Case{"a/", "A/-ZEF.APP", "A_-ZEF.APP"}, Case{"\\:", "\\:-ZEF.APP", "__-ZEF.APP"}}) {
+    RunChatToTheLineDrop("Artist", c.Typed, 4 + 3);
+    EXPECT_GT(RowStarting("you have now d/led a file called, '" + c.Shown + "'."), 0) << c.Typed;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{c.OnDisk}) << c.Typed;
+    unlink(c.OnDisk.c_str());
+  }
+}
+
+TEST_F(InterviewTest, TheClosingKeepsItsSchedule) {
+  RunChatToTheLineDrop("Distro", "ab", 6);
+  std::vector<uint32_t> pauses;
+  for (const auto& pause : TestConsole.Pauses)
+    if (pause.At >= LastAnswerAt) pauses.push_back(pause.Milliseconds);
+  auto typed = [](size_t characters) { return std::vector<uint32_t>(characters, 100); };
+  std::vector<uint32_t> expected = {100, 855, 300, 1000, 1000, 100, 550};
+  auto add = [&](std::vector<uint32_t> more) { expected.insert(expected.end(), more.begin(), more.end()); };
+  add(typed(46));
+  add({150, 60});
+  add(typed(47));
+  for (size_t length : {UploadLine().size(), GuestLine().size(), size_t{70}, size_t{39}}) {
+    add({60});
+    add(typed(length));
+  }
+  add({300, 1200});  // before the file, then the line drop's pause after the noise
+  EXPECT_EQ(pauses, expected);
 }
 
 }  // namespace
