@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# A whole run in an 80x25 tmux pane, driven by a key script; the run must end with the
+# exit code the script expects, and leave the terminal settings as they were and
+# nothing on standard output but the run-time error line.
+#
+#   whole_run.sh PROGRAM KEYS
+#
+# Key script lines (# starts a comment):
+#   wait TEXT                  until the screen shows TEXT (or the program ended)
+#   send KEY...                tmux send-keys KEY... (Enter, Down, Escape, ...)
+#   type TEXT                  the text as typed keys
+#   answer SECONDS TEXT        TEXT and Enter every SECONDS until the call drops
+#   file NAME                  a read-only file NAME made in the directory beforehand
+#   expect-exit CODE           the exit code (default 0)
+#   expect-output TEXT         standard output must hold TEXT (default: be empty)
+# Once the script is done, Enter is pressed every half second until the program ends.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+program=$(realpath "$1")
+keys=$2
+expectExit=0
+expectOutput=""
+
+while read -r command rest; do
+  case "$command" in
+    file) echo "already here" > "$scratch/$rest"; chmod a-w "$scratch/$rest" ;;
+    expect-exit) expectExit=$rest ;;
+    expect-output) expectOutput=$rest ;;
+  esac
+done < "$keys"
+
+start_pane 80 25 "$(program_in_pane "$program")"
+
+deadline=$((SECONDS + 600))
+running() { [ ! -e "$scratch/rc" ] && [ $SECONDS -lt $deadline ]; }
+# A program that has ended waits for nothing more: its exit code tells the rest.
+waitText() {
+  until screen_shows "$1" || [ -e "$scratch/rc" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the screen never showed '$1'"
+    sleep 0.2
+  done
+}
+answerUntilDropped() {
+  until screen_shows "NO CARRIER" || ! running; do
+    tmx send-keys -t test -l "$2"
+    tmx send-keys -t test Enter
+    sleep "$1"
+  done
+}
+
+while read -r command rest; do
+  case "$command" in
+    ""|"#"*|file|expect-exit|expect-output) ;;
+    wait) waitText "$rest" ;;
+    send) read -ra keyNames <<< "$rest"; tmx send-keys -t test "${keyNames[@]}" ;;
+    type) tmx send-keys -t test -l "$rest" ;;
+    answer) answerUntilDropped "${rest%% *}" "${rest#* }" ;;
+    *) fail "unknown key script line: $command $rest" ;;
+  esac
+done < "$keys"
+
+while running; do
+  tmx send-keys -t test Enter
+  sleep 0.5
+done
+wait_for "$scratch/after" 10 || fail "the program did not end"
+
+rc=$(cat "$scratch/rc")
+[ "$rc" = "$expectExit" ] || fail "exit code $rc, expected $expectExit (stderr: $(cat "$scratch/stderr"))"
+cmp -s "$scratch/before" "$scratch/after" || fail "terminal settings changed: $(cat "$scratch/before") -> $(cat "$scratch/after")"
+[ ! -s "$scratch/stderr" ] || fail "standard error: $(cat "$scratch/stderr")"
+if [ -z "$expectOutput" ]; then
+  [ ! -s "$scratch/stdout" ] || fail "standard output not empty: $(head -c 200 "$scratch/stdout" | od -c | head)"
+else
+  grep -qF -- "$expectOutput" "$scratch/stdout" || fail "standard output lacks '$expectOutput': $(cat "$scratch/stdout")"
+  [ "$(grep -c . "$scratch/stdout")" = 1 ] || fail "standard output holds more than the error line"
+  if grep -q $'\e' "$scratch/stdout"; then fail "screen output on standard output"; fi
+fi
+echo "whole run with $(basename "$keys"): exit $rc, terminal settings as before"
