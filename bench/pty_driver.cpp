@@ -3,6 +3,8 @@
 //
 //   zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE] [--quiet-limit SECONDS]
 //                -- COMMAND [ARGS...]
+//   zefbench-pty --self-check
+//     a shell in the terminal must see 80x25, the terminal type and the typed keys.
 //
 // The terminal is xterm-256color in a UTF-8 locale without true colour. The keys of
 // FILE are written at once, right after the start, as keys typed ahead (one write, so
@@ -38,6 +40,7 @@ struct Options {
   std::string OutputPath;
   int QuietLimitSeconds = 60;
   std::vector<char*> Command;
+  std::string* Captured = nullptr;  // when set, what the command sends is kept here
 };
 
 struct Measurement {
@@ -125,6 +128,7 @@ void ReadUntilClosed(int master, Clock::time_point start, const Options& options
     result.Bytes += static_cast<uint64_t>(got);
     ++result.Reads;
     if (output) std::fwrite(buffer, 1, static_cast<size_t>(got), output);
+    if (options.Captured) options.Captured->append(buffer, static_cast<size_t>(got));
   }
 }
 
@@ -170,6 +174,26 @@ void Report(const Measurement& result) {
   else if (WIFSIGNALED(result.Status)) std::printf("signal=%d\n", WTERMSIG(result.Status));
 }
 
+// ---------------------------------------------------------------- self-check
+
+int SelfCheck() {
+  static char shell[] = "/bin/sh", dashC[] = "-c";
+  static char script[] = "stty size; echo \"$TERM\"; dd bs=1 count=5 2>/dev/null";
+  std::string captured;
+  Options options;
+  options.Command = {shell, dashC, script, nullptr};
+  options.Captured = &captured;
+  options.QuietLimitSeconds = 5;
+  Measurement result;
+  bool ran = Run(options, "ab\x1b[B", result);
+  bool good = ran && !result.Stalled && captured.find("25 80") != std::string::npos &&
+              captured.find("xterm-256color") != std::string::npos &&
+              captured.find("ab\x1b[B") != std::string::npos;
+  std::printf("self-check: %s\n", good ? "ok" : "FAILED");
+  if (!good) std::printf("the shell sent: %s\n", captured.c_str());
+  return good ? 0 : 1;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -190,6 +214,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--self-check") == 0) return SelfCheck();
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr, "usage: zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE]\n"

@@ -39,6 +39,8 @@ Build() {
   "$root/tools/install-packages.sh" cmake g++ make libncurses-dev strace
   cmake -S "$root/bench" -B "$bin" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$bin" -j"$(nproc)" >/dev/null
+  "$bin/zefbench-pty" --self-check >/dev/null
+  "$bin/zefbench-record" --self-check >/dev/null
 }
 
 # The run on the test console: its schedule, its frames, and the keys for the terminal.
@@ -121,8 +123,9 @@ Row() { printf '  %-44s %-26s %-10s %s\n' "$1" "$2" "$3" "$4"; }
 BuildName() {
   local commit changes
   commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
-  changes=$(git -C "$root" status --porcelain 2>/dev/null | grep -v ' bench/' | grep -c . || true)
-  [ "$changes" -gt 0 ] && commit="$commit with $changes files changed"
+  changes=$(git -C "$root" status --porcelain -- CMakeLists.txt run console call interview \
+    appfile data platform 2>/dev/null | grep -c . || true)
+  [ "$changes" -gt 0 ] && commit="$commit with $changes source files changed"
   echo "$commit"
 }
 
@@ -131,7 +134,10 @@ ScheduleRows() {
   echo "Schedule"
   Row "wall time of the run" "$(Fmt %.3f "$wall / 1000") s" "" ""
   Row "sum of its pauses (virtual clock)" "$(Fmt %.3f "$paused / 1000") s" "" ""
-  Row "wall / pauses" "$(Fmt %.5f "$wall / $paused")" "<= 1.005" "$(Verdict "$wall / $paused <= 1.005")"
+  local met
+  met=$(Verdict "$wall / $paused <= 1.005")
+  [ "$(Verdict "$wall / $paused <= 1.002")" = yes ] && met="yes, within the aim of 1.002"
+  Row "wall / pauses" "$(Fmt %.5f "$wall / $paused")" "<= 1.005" "$met"
   Row "  wall time beyond the pauses" "$(Fmt %.1f "$wall - $paused") ms" "" ""
 }
 
