@@ -126,8 +126,11 @@ TEST(BoardLogo, ArtCellsStandInTheirSegmentsAndEverythingElseStaysBlack) {
       } else if (layout.Row <= 13) {
         EXPECT_TRUE(layout.Attributes.count(cell.Attribute)) << column << "," << layout.Row;
         bool mark = cell.Attribute == 0x08;
-        if (mark) EXPECT_TRUE(std::isalpha(cell.Character)) << column << "," << layout.Row;
-        else EXPECT_TRUE(ArtGlyphs.count(cell.Character)) << column << "," << layout.Row;
+        if (mark) {
+          EXPECT_TRUE(std::isalpha(cell.Character)) << column << "," << layout.Row;
+        } else {
+          EXPECT_TRUE(ArtGlyphs.count(cell.Character)) << column << "," << layout.Row;
+        }
       }
     }
   }

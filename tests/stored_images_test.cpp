@@ -119,7 +119,9 @@ TEST(StartImageLayout, NoticesOnRowsOneToSixAndAnEmptyRedBar) {
       Cell cell = CellOf(StartImage, column, row);
       if (notice != nullptr && column <= notice->LastColumn) {
         EXPECT_EQ(cell.Attribute, 0x07) << column << "," << row;
-        if (column < notice->FirstTextColumn) EXPECT_EQ(cell.Character, ' ') << column << "," << row;
+        if (column < notice->FirstTextColumn) {
+          EXPECT_EQ(cell.Character, ' ') << column << "," << row;
+        }
       } else {
         EXPECT_EQ(cell, (Cell{' ', 0x0F})) << column << "," << row;
       }
