@@ -48,11 +48,10 @@ struct BlockLetter {
   std::array<std::string_view, 5> Rows;
 };
 
-constexpr std::array<BlockLetter, 5> BlockFont = {{
+constexpr std::array<BlockLetter, 4> BlockFont = {{
     {'T', {"######", "  ##  ", "  ##  ", "  ##  ", "  ##  "}},
     {'E', {"######", "##    ", "##### ", "##    ", "######"}},
     {'L', {"##    ", "##    ", "##    ", "##    ", "######"}},
-    {'I', {"######", "  ##  ", "  ##  ", "  ##  ", "######"}},
     {'X', {"##  ##", " #### ", "  ##  ", " #### ", "##  ##"}},
 }};
 
@@ -62,7 +61,7 @@ constexpr const BlockLetter& FindBlockLetter(char letter) {
   return BlockFont[0];
 }
 
-constexpr std::string_view SplashTitleWord = "TELIX";
+constexpr std::string_view SplashTitleWord = "TELEX";
 constexpr int BlockWidth = 6;
 constexpr int BlockGap = 1;
 constexpr int TitleFirstRow = 2;
@@ -104,7 +103,7 @@ struct PlacedLine {
 constexpr int ParagraphColumn = 4;
 // Row 24 is the note about the key that holds this screen.
 constexpr std::array<PlacedLine, 11> SplashParagraphs = {{
-    {12, "Thank you for trying TELIX, a communications program for the IBM PC and"},
+    {12, "Thank you for trying TELEX, a communications program for the IBM PC and"},
     {13, "compatibles. It dials, logs on, captures, runs scripts and moves files with"},
     {14, "the common transfer protocols, and keeps a dialing list of 200 systems."},
     {15, "This is an evaluation copy: use it for 30 days to see whether it suits you."},
@@ -168,7 +167,7 @@ constexpr uint8_t StatusBarEnd = 0x4E;
 // Each notice is light grey from column 1 to the end of its text; row 1 is exactly a
 // screen wide.
 constexpr std::array<PlacedLine, 4> StartNotices = {{
-    {1, "TELIX 4.2  Evaluation copy  640K memory  VGA colour  COM2 at 02F8, IRQ 3, 16550A"},
+    {1, "TELEX 4.2  Evaluation copy  640K memory  VGA colour  COM2 at 02F8, IRQ 3, 16550A"},
     {2, "Reading setup file SETUP.DAT..."},
     {4, "Loading dialing list PHONE.DIR: 137 systems..."},
     {6, "  Script compiler ready, 14 scripts in \\SCRIPTS\\."},
