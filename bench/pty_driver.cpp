@@ -1,8 +1,8 @@
 // zefbench-pty: runs a command in a pseudo-terminal of 80x25, the way a user's terminal
 // would hold it, and measures it.
 //
-//   zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE] [--quiet-limit SECONDS]
-//                -- COMMAND [ARGS...]
+//   zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE] [--read-log FILE]
+//                [--quiet-limit SECONDS] -- COMMAND [ARGS...]
 //   zefbench-pty --self-check
 //     a shell in the terminal must see 80x25, the terminal type and the typed keys.
 //
@@ -11,7 +11,8 @@
 // that an escape sequence never straddles the key decoder's Esc timeout). Everything
 // the command sends is read and counted; nothing is ever answered. Prints key=value
 // lines: wall time, time to the first byte, bytes and reads, processor time, peak
-// resident memory and how the command ended.
+// resident memory and how the command ended. The read log gets one line per read: the
+// milliseconds since the start and the bytes read so far.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -38,6 +39,7 @@ struct Options {
   std::string KeysPath;
   std::string Directory;
   std::string OutputPath;
+  std::string ReadLogPath;
   int QuietLimitSeconds = 60;
   std::vector<char*> Command;
   std::string* Captured = nullptr;  // when set, what the command sends is kept here
@@ -106,7 +108,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 // Reads until the last holder of the terminal's other side is gone, or until the
 // command has been quiet for too long.
 void ReadUntilClosed(int master, Clock::time_point start, const Options& options,
-                     std::FILE* output, Measurement& result) {
+                     std::FILE* output, std::FILE* readLog, Measurement& result) {
   char buffer[65536];
   auto lastOutput = Clock::now();
   for (;;) {
@@ -123,9 +125,11 @@ void ReadUntilClosed(int master, Clock::time_point start, const Options& options
     ssize_t got = read(master, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;  // EIO: every descriptor of the other side is closed
-    if (result.FirstByteMs < 0) result.FirstByteMs = MillisecondsSince(start);
+    double at = MillisecondsSince(start);
+    if (result.FirstByteMs < 0) result.FirstByteMs = at;
     lastOutput = Clock::now();
     result.Bytes += static_cast<uint64_t>(got);
+    if (readLog) std::fprintf(readLog, "%.3f %llu\n", at, static_cast<unsigned long long>(result.Bytes));
     ++result.Reads;
     if (output) std::fwrite(buffer, 1, static_cast<size_t>(got), output);
     if (options.Captured) options.Captured->append(buffer, static_cast<size_t>(got));
@@ -140,6 +144,7 @@ bool Run(const Options& options, const std::string& keys, Measurement& result) {
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
   PrepareTerminal(slave);
   std::FILE* output = options.OutputPath.empty() ? nullptr : std::fopen(options.OutputPath.c_str(), "wb");
+  std::FILE* readLog = options.ReadLogPath.empty() ? nullptr : std::fopen(options.ReadLogPath.c_str(), "w");
   auto start = Clock::now();
   pid_t child = fork();
   if (child < 0) return false;
@@ -149,12 +154,13 @@ bool Run(const Options& options, const std::string& keys, Measurement& result) {
   }
   close(slave);
   if (!keys.empty() && !WriteAll(master, keys)) std::fprintf(stderr, "zefbench-pty: keys not written\n");
-  ReadUntilClosed(master, start, options, output, result);
+  ReadUntilClosed(master, start, options, output, readLog, result);
   if (result.Stalled) kill(child, SIGTERM);
   while (wait4(child, &result.Status, 0, &result.Usage) < 0 && errno == EINTR) {
   }
   result.WallMs = MillisecondsSince(start);
   if (output) std::fclose(output);
+  if (readLog) std::fclose(readLog);
   close(master);
   return true;
 }
@@ -203,6 +209,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (option == "--keys") options.KeysPath = value;
     else if (option == "--cwd") options.Directory = value;
     else if (option == "--output") options.OutputPath = value;
+    else if (option == "--read-log") options.ReadLogPath = value;
     else if (option == "--quiet-limit") options.QuietLimitSeconds = std::atoi(value.c_str());
     else return false;
   }
@@ -217,8 +224,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--self-check") == 0) return SelfCheck();
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE]\n"
-                         "                    [--quiet-limit SECONDS] -- COMMAND [ARGS...]\n");
+    std::fprintf(stderr, "usage: zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE] [--read-log FILE]\n"
+                         "                    [--quiet-limit SECONDS] -- COMMAND [ARGS...]\n"
+                         "       zefbench-pty --self-check\n");
     return 2;
   }
   std::string keys;

@@ -1,11 +1,14 @@
 // zefbench-record: a whole run on the test console, for the benchmark.
 //
 //   zefbench-record --category Coder [--directory zef] [--program zefapp]
-//                   [--frames FILE] [--keys FILE]
+//                   [--frames FILE] [--keys FILE] [--model PREFIX]
 //     runs RunProgram on the virtual clock with the category's keys typed ahead and
 //     prints, as key=value lines, the virtual time, the sum of the pauses, the number of
 //     frames and the lower bound of the bytes that carry them; writes every frame to
-//     FILE and the keys' terminal bytes to the keys FILE.
+//     FILE and the keys' terminal bytes to the keys FILE. With --model, the terminal's
+//     renderer is run on the same screens, as the terminal device drives it: PREFIX.out
+//     gets the bytes it would send, PREFIX.writes the virtual time and length of each
+//     write.
 //   zefbench-record --speed N
 //     runs each category N times and prints the median wall time of one run.
 //   zefbench-record --self-check
@@ -20,6 +23,7 @@
 
 #include "bench/frames.h"
 #include "bench/key_script.h"
+#include "bench/terminal_model.h"
 #include "console/console.h"
 #include "run/run.h"
 #include "tests/support/test_console.h"
@@ -32,6 +36,7 @@ struct Options {
   std::string Program = "zefapp";
   std::string FramesPath;
   std::string KeysPath;
+  std::string ModelPrefix;
   int SpeedRuns = 0;
   bool SelfCheck = false;
 };
@@ -41,7 +46,9 @@ struct Options {
 std::FILE* FramesFile = nullptr;
 uint64_t FramesWritten = 0;
 void (*TestShow)(Refresh) = nullptr;
+void (*TestBell)() = nullptr;
 void (*TestRestoreMode)() = nullptr;
+void (*TestLeave)(uint8_t, std::string_view) = nullptr;
 
 void RecordFrame(FrameKind kind) {
   if (!FramesFile) return;
@@ -57,20 +64,38 @@ void RecordFrame(FrameKind kind) {
 void RecordingShow(Refresh kind) {
   TestShow(kind);
   RecordFrame(kind == Refresh::WholeScreen ? FrameKind::WholeScreen : FrameKind::Cells);
+  ModelShow(kind, TestConsole.Now);
+}
+
+void RecordingBell() {
+  TestBell();
+  ModelBell();
 }
 
 void RecordingRestoreMode() {
   TestRestoreMode();
   RecordFrame(FrameKind::RestoredMode);
+  ModelRestoreMode(TestConsole.Now);
 }
 
-// The test console with the frames recorder spliced into its Show and RestoreMode.
+[[noreturn]] void RecordingLeave(uint8_t exitCode, std::string_view errorLine) {
+  ModelLeave(TestConsole.Now);
+  TestLeave(exitCode, errorLine);
+  __builtin_unreachable();
+}
+
+// The test console with the frames recorder and the terminal model spliced into it.
 void InstallRecorder() {
   TestShow = Device.Show;
+  TestBell = Device.Bell;
   TestRestoreMode = Device.RestoreMode;
+  TestLeave = Device.Leave;
   Device.Show = RecordingShow;
+  Device.Bell = RecordingBell;
   Device.RestoreMode = RecordingRestoreMode;
+  Device.Leave = RecordingLeave;
   RecordFrame(FrameKind::Start);
+  ModelStart();
 }
 
 // ---------------------------------------------------------------- one run
@@ -112,11 +137,16 @@ int RecordRun(const Options& options) {
     std::perror(options.FramesPath.c_str());
     return 2;
   }
+  if (!options.ModelPrefix.empty() && !OpenModel(options.ModelPrefix)) {
+    std::perror(options.ModelPrefix.c_str());
+    return 2;
+  }
   PrepareRun(options, keys);
   InstallRecorder();
   RunOutcome outcome = RunOnTestConsole(RunProgram);
   if (FramesFile && std::fclose(FramesFile) != 0) return 2;
   FramesFile = nullptr;
+  if (!CloseModel()) return 2;
   std::printf("category=%s\nend=%s\nexit_code=%d\n", options.Category.c_str(),
               EndName(outcome.How), outcome.ExitCode);
   std::printf("keys=%zu\nkeys_used=%zu\nkey_bytes=%zu\n", keys.size(), TestConsole.NextKey,
@@ -197,6 +227,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     else if (option == "--program") options.Program = value;
     else if (option == "--frames") options.FramesPath = value;
     else if (option == "--keys") options.KeysPath = value;
+    else if (option == "--model") options.ModelPrefix = value;
     else if (option == "--speed") options.SpeedRuns = std::max(1, std::atoi(value.c_str()));
     else return false;
   }
@@ -210,7 +241,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: zefbench-record [--category NAME] [--directory NAME] [--program NAME]\n"
-                 "                       [--frames FILE] [--keys FILE] | --speed N | --self-check\n");
+                 "                       [--frames FILE] [--keys FILE] [--model PREFIX]\n"
+                 "       zefbench-record --speed N | --self-check\n");
     return 2;
   }
   if (options.SelfCheck) return SelfCheck(options);

@@ -47,7 +47,7 @@ Build() {
 Record() {
   echo "recording the $category run on the test console" >&2
   "$bin/zefbench-record" --category "$category" --directory zef --program zefapp \
-    --frames "$work/frames" --keys "$work/keys" >"$work/record.txt"
+    --frames "$work/frames" --keys "$work/keys" --model "$work/model" >"$work/record.txt"
   if [ "$(Value "$work/record.txt" end)" != ended ] ||
      [ "$(Value "$work/record.txt" keys_used)" != "$(Value "$work/record.txt" keys)" ]; then
     echo "the run on the test console did not end as a whole run:" >&2
@@ -61,7 +61,7 @@ Record() {
 TimedPass() {
   mkdir -p "$work/timed/zef"
   "$bin/zefbench-pty" --keys "$work/keys" --cwd "$work/timed/zef" --output "$work/timed.out" \
-    -- "$program" >"$work/timed.txt"
+    --read-log "$work/timed.reads" -- "$program" >"$work/timed.txt"
 }
 
 TracedPass() {
@@ -92,18 +92,30 @@ RunInTerminal() {
 }
 
 # Write calls on the terminal (the controlling terminal or the pseudo-terminal itself)
-# and the bytes they carried; writes anywhere else (the application file) apart.
+# and the bytes they carried, each write's length to traced.lengths; writes anywhere
+# else (the application file) apart.
 CountWrites() {
-  awk '
+  awk -v lengths="$work/traced.lengths" '
     /^([0-9]+ +)?(write|writev|pwrite64|pwritev|pwritev2)\(/ {
       call = $0; sub(/^([0-9]+ +)?[a-z0-9]+\(/, "", call)
       result = $NF + 0
       if (call ~ /^[0-9]+<\/dev\/(tty|pts\/[0-9]+)>/) {
         ++writes; bytes += result; if (result > largest) largest = result
+        print result > lengths
       } else ++others
     }
     END { printf "tty_writes=%d\ntty_write_bytes=%d\nlargest_write=%d\nother_writes=%d\n", writes, bytes, largest, others }
   ' "$work/strace.txt" >"$work/writes.txt"
+}
+
+# Each write against its place in the schedule, and whether the real run sent exactly
+# what the renderer sends for the test console's screens.
+CheckSchedule() {
+  "$bin/zefbench-lateness" "$work/model.writes" "$work/timed.reads" >"$work/lateness.txt"
+  local same=0 sameWrites=0
+  cmp -s "$work/model.out" "$work/timed.out" && same=1
+  awk '{ print $2 }' "$work/model.writes" | cmp -s - "$work/traced.lengths" && sameWrites=1
+  printf 'same_bytes=%d\nsame_writes=%d\n' "$same" "$sameWrites" >>"$work/lateness.txt"
 }
 
 DrawWithCurses() {
@@ -118,7 +130,7 @@ TimeTestConsole() {
 
 # ---------------------------------------------------------------- the table
 
-Row() { printf '  %-44s %-26s %-10s %s\n' "$1" "$2" "$3" "$4"; }
+Row() { printf '  %-48s %-26s %-10s %s\n' "$1" "$2" "$3" "$4"; }
 
 BuildName() {
   local commit changes
@@ -139,6 +151,15 @@ ScheduleRows() {
   [ "$(Verdict "$wall / $paused <= 1.002")" = yes ] && met="yes, within the aim of 1.002"
   Row "wall / pauses" "$(Fmt %.5f "$wall / $paused")" "<= 1.005" "$met"
   Row "  wall time beyond the pauses" "$(Fmt %.1f "$wall - $paused") ms" "" ""
+  local late=$work/lateness.txt
+  if [ "$(Value "$late" aligned)" = 1 ] && [ "$(Value "$late" same_bytes)" = 1 ]; then
+    Row "each write late: median, 99 %, max (ms)" "$(Value "$late" late_median_ms), $(Value "$late" late_p99_ms), $(Value "$late" late_max_ms)" "" ""
+    Row "  the first after a pause: the same" "$(Value "$late" after_pause_median_ms), $(Value "$late" after_pause_p99_ms), $(Value "$late" after_pause_max_ms)" "" ""
+    Row "  the longest run with no pause" "$(Value "$late" burst_writes) writes in $(Value "$late" burst_ms) ms" "" ""
+    Row "  the earliest write, early by" "$(Value "$late" early_max_ms) ms" "" ""
+  else
+    Row "each write late" "not known: the bytes differ" "" ""
+  fi
 }
 
 CostRows() {
@@ -160,6 +181,10 @@ OutputRows() {
   bound=$(Value "$work/record.txt" bound_bytes)
   echo "Output ($(Value "$work/record.txt" frames) screens: the start, one per showing operation, the end)"
   Row "bytes to the terminal" "$ours" "" ""
+  local same=no
+  [ "$(Value "$work/lateness.txt" same_bytes)" = 1 ] && same=yes
+  [ "$(Value "$work/lateness.txt" same_writes)" = 1 ] && same="$same, in the same writes"
+  Row "  equal to the test console's screens rendered" "$same" "" ""
   Row "write calls to the terminal (traced pass)" "$(Value "$work/writes.txt" tty_writes)" "" ""
   Row "  their bytes, the largest write" "$(Value "$work/writes.txt" tty_write_bytes), $(Value "$work/writes.txt" largest_write)" "" ""
   Row "ncurses, same screens, refresh after each" "$curses" "" ""
@@ -214,6 +239,7 @@ if [ -z "$work" ]; then
   Record
   RunInTerminal
   CountWrites
+  CheckSchedule
   DrawWithCurses
   TimeTestConsole
 fi

@@ -1,0 +1,114 @@
+// zefbench-lateness: how far each write of the real run came after its place in the
+// schedule.
+//
+//   zefbench-lateness MODEL.writes READ_LOG
+//
+// MODEL.writes (from zefbench-record --model) gives each write's virtual time and
+// length; the read log (from zefbench-pty --read-log) gives when the bytes arrived. A
+// write has arrived when the bytes read so far reach its end. Its lateness is its
+// arrival after the first write's, less its virtual time: the first write stands for
+// the start of the schedule. Prints key=value lines in milliseconds: over all writes,
+// over the first write after each pause (what waking up costs), and the longest run of
+// writes with no pause between them (what drawing costs, which no pause allows for).
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct ScheduledWrite {
+  double VirtualMs;
+  unsigned long long End;  // bytes sent up to and including this write
+};
+
+struct Arrival {
+  double Ms;
+  unsigned long long BytesSoFar;
+};
+
+std::vector<ScheduledWrite> ReadWrites(const char* path) {
+  std::vector<ScheduledWrite> writes;
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return writes;
+  double at;
+  unsigned long long length, end = 0;
+  while (std::fscanf(file, "%lf %llu", &at, &length) == 2) writes.push_back({at, end += length});
+  std::fclose(file);
+  return writes;
+}
+
+std::vector<Arrival> ReadArrivals(const char* path) {
+  std::vector<Arrival> arrivals;
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return arrivals;
+  Arrival arrival;
+  while (std::fscanf(file, "%lf %llu", &arrival.Ms, &arrival.BytesSoFar) == 2) arrivals.push_back(arrival);
+  std::fclose(file);
+  return arrivals;
+}
+
+// Arrival time of every write, or an empty list when the bytes do not reach its end.
+std::vector<double> ArrivalTimes(const std::vector<ScheduledWrite>& writes,
+                                 const std::vector<Arrival>& arrivals) {
+  std::vector<double> times;
+  size_t next = 0;
+  for (const ScheduledWrite& write : writes) {
+    while (next < arrivals.size() && arrivals[next].BytesSoFar < write.End) ++next;
+    if (next == arrivals.size()) return {};
+    times.push_back(arrivals[next].Ms);
+  }
+  return times;
+}
+
+double Quantile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(share * (values.size() - 1))];
+}
+
+struct Burst {
+  size_t Writes = 0;
+  double Ms = 0;  // from the first write's arrival to the last's
+};
+
+Burst LongestBurst(const std::vector<ScheduledWrite>& writes, const std::vector<double>& times) {
+  Burst longest;
+  size_t first = 0;
+  for (size_t i = 1; i <= writes.size(); ++i) {
+    if (i < writes.size() && writes[i].VirtualMs == writes[first].VirtualMs) continue;
+    if (i - first > longest.Writes) longest = {i - first, times[i - 1] - times[first]};
+    first = i;
+  }
+  return longest;
+}
+
+void PrintSpread(const char* name, const std::vector<double>& lateness) {
+  std::printf("%s_median_ms=%.3f\n%s_p99_ms=%.3f\n%s_max_ms=%.3f\n", name, Quantile(lateness, 0.5), name,
+              Quantile(lateness, 0.99), name, Quantile(lateness, 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: zefbench-lateness MODEL.writes READ_LOG\n");
+    return 2;
+  }
+  std::vector<ScheduledWrite> writes = ReadWrites(argv[1]);
+  std::vector<double> times = ArrivalTimes(writes, ReadArrivals(argv[2]));
+  if (writes.empty() || times.empty()) {
+    std::printf("aligned=0\n");
+    return 0;
+  }
+  std::vector<double> lateness, afterPause;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    lateness.push_back(times[i] - times[0] - writes[i].VirtualMs);
+    if (i > 0 && writes[i].VirtualMs > writes[i - 1].VirtualMs) afterPause.push_back(lateness.back());
+  }
+  std::printf("aligned=1\nwrites=%zu\n", writes.size());
+  PrintSpread("late", lateness);
+  PrintSpread("after_pause", afterPause);
+  std::printf("early_max_ms=%.3f\n", std::max(0.0, -Quantile(lateness, 0.0)));
+  Burst burst = LongestBurst(writes, times);
+  std::printf("burst_writes=%zu\nburst_ms=%.3f\n", burst.Writes, burst.Ms);
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "bench/terminal_model.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "platform/renderer.h"
+
+namespace {
+
+struct Model {
+  std::FILE* Bytes = nullptr;
+  std::FILE* Writes = nullptr;
+  bool Failed = false;
+  TerminalView View{};
+  OutputBuffer Out{};
+};
+
+Model TheModel;
+
+// One write of the device: whatever the buffer holds, as the device would write it.
+void Emit(uint64_t now) {
+  if (!TheModel.Bytes || TheModel.Out.Length == 0) return;
+  size_t length = TheModel.Out.Length;
+  if (std::fwrite(TheModel.Out.Bytes, 1, length, TheModel.Bytes) != length) TheModel.Failed = true;
+  if (std::fprintf(TheModel.Writes, "%llu %zu\n", static_cast<unsigned long long>(now), length) < 0)
+    TheModel.Failed = true;
+  TheModel.Out.Length = 0;
+}
+
+}  // namespace
+
+bool OpenModel(const std::string& prefix) {
+  TheModel.Bytes = std::fopen((prefix + ".out").c_str(), "wb");
+  TheModel.Writes = std::fopen((prefix + ".writes").c_str(), "w");
+  return TheModel.Bytes && TheModel.Writes;
+}
+
+bool CloseModel() {
+  if (!TheModel.Bytes) return true;
+  bool closed = std::fclose(TheModel.Bytes) == 0;
+  closed = std::fclose(TheModel.Writes) == 0 && closed;
+  TheModel.Bytes = TheModel.Writes = nullptr;
+  return closed && !TheModel.Failed;
+}
+
+// The benchmark's terminal: UTF-8, without true colour.
+void ModelStart() {
+  if (!TheModel.Bytes) return;
+  TheModel.View = TerminalView{};
+  TheModel.View.Colours = ColourForm::Sixteen;
+  TheModel.View.RawBytes = false;
+  TheModel.Out.Length = 0;
+  AppendOutput(TheModel.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+  RenderRepaint(TheModel.View, Console, TheModel.Out);
+  Emit(0);
+}
+
+void ModelShow(Refresh kind, uint64_t now) {
+  if (!TheModel.Bytes) return;
+  RenderConsole(TheModel.View, Console, kind, TheModel.Out);
+  Emit(now);
+}
+
+void ModelBell() {
+  if (TheModel.Bytes) AppendOutput(TheModel.Out, "\a", 1);
+}
+
+void ModelRestoreMode(uint64_t now) {
+  if (!TheModel.Bytes) return;
+  RenderRestoredMode(TheModel.View, Console.StartAttribute, TheModel.Out);
+  Emit(now);
+}
+
+void ModelLeave(uint64_t now) {
+  if (!TheModel.Bytes) return;
+  char bytes[64];
+  int length = FormatRestore(bytes, Console.CursorX, Console.CursorY);
+  AppendOutput(TheModel.Out, bytes, static_cast<size_t>(length));
+  Emit(now);
+}
