@@ -8,7 +8,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$here"
 jobs=$(nproc)
 
-tools/install-packages.sh cmake g++ make libgtest-dev tmux nodejs npm clang libclang-rt-14-dev
+tools/install-packages.sh cmake g++ make libgtest-dev tmux clang libclang-rt-14-dev
+# Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
+command -v node >/dev/null || tools/install-packages.sh nodejs
+command -v npm >/dev/null || tools/install-packages.sh npm
 if [ -x tests/xterm/install.sh ]; then tests/xterm/install.sh; fi
 
 echo "== build and test"
