@@ -11,7 +11,15 @@
 SignalNotes Signals = {0, 0, 0, 0, -1, -1};
 
 static const int NotedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-static const int CrashSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the program: a stray kill -USR1 or an
+// alarm must not leave the terminal raw either.
+static const int CrashSignals[] = {SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT,
+                                   SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                   SIGPROF, SIGXCPU, SIGIO,   SIGPWR,    SIGSTKFLT};
+// A write past the file size limit then fails with EFBIG (error 101, as a full disk)
+// instead of killing the program with the terminal raw and the unfinished file left;
+// an error line written to a closed pipe is merely lost.
+static const int IgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
 static void TakeNote(int signal) {
   int savedErrno = errno;
@@ -54,6 +62,10 @@ bool InstallSignalHandlers() {
     if (!Install(signal, TakeNote, 0)) return false;
   for (int signal : CrashSignals)
     if (!Install(signal, GiveBackAndDie, SA_RESETHAND)) return false;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    if (!Install(signal, GiveBackAndDie, SA_RESETHAND)) return false;
+  for (int signal : IgnoredSignals)
+    if (!Install(signal, SIG_IGN, 0)) return false;
   return true;
 }
 

@@ -169,7 +169,8 @@ TEST(TerminalDeviceTest, SignalsGiveTheTerminalBackAsFound) {
     int ExitCode;
   };
   for (Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 255},
-                 Case{SIGSEGV, 1000 + SIGSEGV}}) {
+                 Case{SIGSEGV, 1000 + SIGSEGV}, Case{SIGUSR1, 1000 + SIGUSR1},
+                 Case{SIGALRM, 1000 + SIGALRM}, Case{SIGRTMIN + 1, 1000 + SIGRTMIN + 1}}) {
     Child child = StartOnPty(PauseLong);
     termios found;
     tcgetattr(child.Slave, &found);
