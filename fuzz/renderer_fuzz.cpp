@@ -1,0 +1,169 @@
+// The renderer under arbitrary console operations, in both colour forms and in UTF-8 or
+// raw code page 437: after every write, its bytes replayed through a terminal of our
+// own (fuzz/terminal_screen.h) must show exactly the console's cells (each character
+// through the glyph table, its colours and blink) and its cursor, and leave
+// synchronized output off.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/effects.h"
+#include "fuzz/null_device.h"
+#include "fuzz/terminal_screen.h"
+#include "platform/glyphs.h"
+#include "platform/renderer.h"
+#include "run/record.h"
+
+namespace {
+
+struct Replay {
+  TerminalView View;
+  OutputBuffer Out;
+  TerminalScreen Screen;
+  bool Restored;  // RestoreVideoMode cleared the terminal in its own colours
+};
+
+Replay R;
+
+[[noreturn]] void Fail() { std::abort(); }
+
+__attribute__((no_sanitize("coverage"))) uint32_t ExpectedCharacter(uint8_t cellByte) {
+  if (R.View.RawBytes) return static_cast<unsigned char>(RawCellByte(cellByte));
+  return GlyphCodePoint(cellByte);
+}
+
+// The terminal's own colours stand for the restored mode's blank attribute only.
+__attribute__((no_sanitize("coverage"))) bool SameColours(const TerminalCell& shown, uint8_t attribute) {
+  if (shown.Foreground == DefaultColour && shown.Background == DefaultColour)
+    return R.Restored && !shown.Blink && attribute == Console.StartAttribute;
+  return shown.Foreground == (attribute & 0x0F) && shown.Background == ((attribute >> 4) & 7) &&
+         shown.Blink == bool(attribute & 0x80);
+}
+
+// Comparing 2000 cells after every write would drown the fuzzer's view of the renderer.
+__attribute__((no_sanitize("coverage"))) void CheckCells() {
+  for (int y = 1; y <= ScreenRows; ++y)
+    for (int x = 1; x <= ScreenColumns; ++x) {
+      const TerminalCell& shown = CellAt(R.Screen, x, y);
+      uint8_t character = Console.ScreenCells[CellOffset(x, y)];
+      uint8_t attribute = Console.ScreenCells[CellOffset(x, y) + 1];
+      if (shown.CodePoint != ExpectedCharacter(character)) Fail();
+      if (!SameColours(shown, attribute)) Fail();
+    }
+}
+
+void CheckCursor() {
+  bool visible = Console.Cursor != CursorShape::Hidden;
+  if (R.Screen.CursorVisible != visible) Fail();
+  if (!visible) return;
+  if (R.Screen.CursorX != Console.CursorX || R.Screen.CursorY != Console.CursorY) Fail();
+  int style = Console.Cursor == CursorShape::Underline ? 3 : 0;
+  if (R.Screen.CursorStyle != style) Fail();
+}
+
+// One write of the device, as the terminal would take it.
+void Deliver() {
+  if (R.Out.Length >= OutputCapacity) Fail();  // the buffer cut something off
+  FeedTerminal(R.Screen, R.Out.Bytes, R.Out.Length);
+  R.Out.Length = 0;
+  if (R.Screen.Broken || R.Screen.PendingLength != 0 || R.Screen.Synchronized) Fail();
+  CheckCells();
+  CheckCursor();
+}
+
+void ReplayShow(Refresh kind) {
+  size_t start = R.Out.Length;
+  RenderConsole(R.View, Console, kind, R.Out);
+  if (kind == Refresh::WholeScreen && std::memcmp(R.Out.Bytes + start, "\x1b[?2026h", 8) != 0) Fail();
+  Deliver();
+}
+
+void ReplayBell() { AppendOutput(R.Out, "\a", 1); }
+
+void ReplayRestoreMode() {
+  RenderRestoredMode(R.View, Console.StartAttribute, R.Out);
+  R.Restored = true;
+  Deliver();
+}
+
+void Repaint() {
+  RenderRepaint(R.View, Console, R.Out);
+  Deliver();
+}
+
+void StartReplay(uint8_t form) {
+  InstallNullDevice();
+  Device.Show = ReplayShow;
+  Device.Bell = ReplayBell;
+  Device.RestoreMode = ReplayRestoreMode;
+  Applicant.ScreenSnapshot.fill(0);
+  R.View = TerminalView{};
+  R.View.Colours = form & 1 ? ColourForm::TrueColour : ColourForm::Sixteen;
+  R.View.RawBytes = form & 2;
+  R.Out.Length = 0;
+  R.Restored = false;
+  StartTerminalScreen(R.Screen, R.View.RawBytes);
+  AppendOutput(R.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+  Repaint();
+}
+
+// The screen with a few runs of cells changed, as one whole-screen copy.
+void ShowChangedImage(FuzzedDataProvider& in) {
+  static uint8_t image[ScreenBytes];
+  std::memcpy(image, Console.ScreenCells, ScreenBytes);
+  int runs = in.ConsumeIntegralInRange(0, 40);
+  for (int i = 0; i < runs; ++i) {
+    int at = in.ConsumeIntegralInRange(0, ScreenBytes / 2 - 1) * 2;
+    int length = in.ConsumeIntegralInRange(1, 200);
+    uint8_t character = in.ConsumeIntegral<uint8_t>(), attribute = in.ConsumeIntegral<uint8_t>();
+    for (int cell = at; cell < ScreenBytes && cell < at + length * 2; cell += 2) {
+      image[cell] = character++;
+      image[cell + 1] = attribute;
+    }
+  }
+  ShowImage(image);
+}
+
+void Operation(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange(0, 15)) {
+    case 0: {
+      int column = in.ConsumeIntegralInRange(0, 81);
+      MoveCursor(column, in.ConsumeIntegralInRange(0, 26));
+      return;
+    }
+    case 1: case 2: return PutText(in.ConsumeRandomLengthString(120));
+    case 3: return SetAttribute(in.ConsumeIntegral<uint8_t>());
+    case 4: {
+      int left = in.ConsumeIntegralInRange(0, 81), top = in.ConsumeIntegralInRange(0, 26);
+      int right = in.ConsumeIntegralInRange(0, 81);
+      return SetTextWindow(left, top, right, in.ConsumeIntegralInRange(0, 26));
+    }
+    case 5: return ClearWindow();
+    case 6: return SaveScreen();
+    case 7: return RestoreScreen();
+    case 8: return ShowChangedImage(in);
+    case 9: return HideCursor();
+    case 10: return ShowCursor();
+    case 11:  // scrolling the window
+      for (int lines = in.ConsumeIntegralInRange(1, 30); lines > 0; --lines) PutLine();
+      return;
+    case 12: return ClearLineEnd();
+    case 13: return Repaint();  // as after a resize
+    case 14:
+      SetForeground(in.ConsumeIntegral<uint8_t>());
+      return SetBackground(in.ConsumeIntegral<uint8_t>());
+    default: return RestoreVideoMode();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  StartReplay(in.ConsumeIntegral<uint8_t>());
+  for (int operations = 0; operations < 100 && in.remaining_bytes() > 0; ++operations) Operation(in);
+  return 0;
+}
