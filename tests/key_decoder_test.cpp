@@ -1,10 +1,12 @@
 // The key decoder: what a terminal sends, and the PC keys it becomes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "tests/support/bad_input.h"
 
 namespace {
 
@@ -95,6 +97,15 @@ const KeyCase KeyCases[] = {
     {"DCS", {"\x1bP1$r0m\x1b\\x"}, {Key('x')}},
     {"APC", {"\x1b_abc\x1b\\x"}, {Key('x')}},
     {"PM", {"\x1b^abc\x1b\\x"}, {Key('x')}},
+    {"SOS", {"\x1bXabc\x1b\\x"}, {Key('x')}},
+    {"X10 mouse of raw bytes H and P", {"\x1b[M HPx"}, {Key('x')}},
+    {"X10 mouse far right, not UTF-8", {"\x1b[M\xff\xc3Px"}, {Key('x')}},
+    {"device attributes", {"\x1b[?62;22cx"}, {Key('x')}},
+    {"secondary device attributes", {"\x1b[>0;276;0cx"}, {Key('x')}},
+    {"mode report", {"\x1b[?2026;2$yx"}, {Key('x')}},
+    {"OSC with a CR inside", {"\x1b]52;c;SFBI\r\x1b\\x"}, {Key('x')}},
+    {"DCS split", {"\x1bP>|xterm(", "PH)\x1b", "\\x"}, {Key('x')}},
+    {"cursor report split", {"\x1b[25;", "80", "Rx"}, {Key('x')}},
     {"OSC that never ends, then typing", {"\x1b]0;abc", Quiet, "x"}, {Key('x')}},
     {"e acute", {"\xc3\xa9"}, {Key(130)}},
     {"full block", {"\xe2\x96\x88"}, {Key(219)}},
@@ -163,6 +174,38 @@ TEST(KeyDecoderTest, OverlongSequencesAreDroppedAndTypingGoesOn) {
   EXPECT_EQ(Decode({longCsi}), std::vector<KeyCode>{Key('x')});
   EXPECT_EQ(Decode({longOsc}), std::vector<KeyCode>{Key('x')});
   EXPECT_EQ(Decode({longCsiCutShort, Quiet, "x"}), std::vector<KeyCode>{Key('x')});
+}
+
+// The bad input of the real-terminal runs, as the decoder sees it: however the reads cut
+// it, with no wait inside, only the typed characters and the Enters are keys.
+std::vector<std::string> CutAtRandom(const std::string& bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> reads;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t length = 1 + random() % 600;
+    reads.push_back(bytes.substr(at, length));
+    at += length;
+  }
+  return reads;
+}
+
+TEST(KeyDecoderTest, APasteOfNoisyLinesGivesJustTheirTypedKeys) {
+  std::string paste = "\x1b[200~";
+  std::vector<KeyCode> typed;
+  int turn = 0;
+  for (int number = 0; paste.size() < 10000; ++number) {
+    NoisyLine line = MakeNoisyLine(number, 500, turn);
+    paste += line.Bytes + "\r";
+    for (char c : line.Typed) typed.push_back(Key(static_cast<uint8_t>(c)));
+    typed.push_back(Key(13));
+  }
+  paste += "\x1b[201~";
+  for (unsigned seed : {1u, 2u, 3u}) EXPECT_EQ(Decode(CutAtRandom(paste, seed)), typed) << seed;
+}
+
+TEST(KeyDecoderTest, UnaskedSequencesAndInvalidUtf8GiveNoKeys) {
+  for (const std::string& sequence : UnaskedSequences) EXPECT_EQ(Decode({sequence}), std::vector<KeyCode>{});
+  for (const std::string& bytes : InvalidUtf8) EXPECT_EQ(Decode({bytes, "x"}), std::vector<KeyCode>{Key('x')});
 }
 
 }  // namespace
