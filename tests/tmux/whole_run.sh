@@ -9,22 +9,30 @@
 #   wait TEXT                  until the screen shows TEXT (or the program ended)
 #   send KEY...                tmux send-keys KEY... (Enter, Down, Escape, ...)
 #   type TEXT                  the text as typed keys
+#   enter TEXT                 the text as typed keys, then Enter (no text: Enter alone)
 #   answer SECONDS TEXT        TEXT and Enter every SECONDS until the call drops
 #   file NAME                  a read-only file NAME made in the directory beforehand
 #   expect-exit CODE           the exit code (default 0)
 #   expect-output TEXT         standard output must hold TEXT (default: be empty)
+#   expect-file NAME EXPECTED  the run leaves file NAME, byte for byte the file EXPECTED
+#                              (a path relative to the key script)
+# Whatever the run, the directory holds nothing else afterwards: no stray or unfinished
+# file, and every file made beforehand exactly as it was, unless expect-file names it.
 # Once the script is done, Enter is pressed every half second until the program ends.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 program=$(realpath "$1")
 keys=$2
 expectExit=0
 expectOutput=""
+madeFiles=()
+declare -A expectedFiles=()
 
 while read -r command rest; do
   case "$command" in
-    file) echo "already here" > "$scratch/$rest"; chmod a-w "$scratch/$rest" ;;
+    file) echo "already here" > "$scratch/$rest"; chmod a-w "$scratch/$rest"; madeFiles+=("$rest") ;;
     expect-exit) expectExit=$rest ;;
     expect-output) expectOutput=$rest ;;
+    expect-file) expectedFiles[${rest%% *}]="$(dirname "$keys")/${rest#* }" ;;
   esac
 done < "$keys"
 
@@ -49,10 +57,11 @@ answerUntilDropped() {
 
 while read -r command rest; do
   case "$command" in
-    ""|"#"*|file|expect-exit|expect-output) ;;
+    ""|"#"*|file|expect-exit|expect-output|expect-file) ;;
     wait) waitText "$rest" ;;
     send) read -ra keyNames <<< "$rest"; tmx send-keys -t test "${keyNames[@]}" ;;
     type) tmx send-keys -t test -l "$rest" ;;
+    enter) [ -z "$rest" ] || tmx send-keys -t test -l "$rest"; tmx send-keys -t test Enter ;;
     answer) answerUntilDropped "${rest%% *}" "${rest#* }" ;;
     *) fail "unknown key script line: $command $rest" ;;
   esac
@@ -75,4 +84,14 @@ else
   [ "$(grep -c . "$scratch/stdout")" = 1 ] || fail "standard output holds more than the error line"
   if grep -q $'\e' "$scratch/stdout"; then fail "screen output on standard output"; fi
 fi
+for name in "${!expectedFiles[@]}"; do
+  [ -e "$scratch/$name" ] || fail "no file $name"
+  cmp "$scratch/$name" "${expectedFiles[$name]}" >&2 || fail "$name differs from ${expectedFiles[$name]}: $(od -c "$scratch/$name" | head -40)"
+done
+for name in "${madeFiles[@]}"; do
+  [ -n "${expectedFiles[$name]:-}" ] || [ "$(cat "$scratch/$name")" = "already here" ] || fail "$name was changed"
+done
+left=$(cd "$scratch" && ls -A | grep -vxE 'before|after|rc|stdout|stderr' | sort || true)
+allowed=$(printf '%s\n' "${madeFiles[@]}" "${!expectedFiles[@]}" | grep . | sort -u || true)
+[ "$left" = "$allowed" ] || fail "the directory holds '$left', expected '$allowed'"
 echo "whole run with $(basename "$keys"): exit $rc, terminal settings as before"
