@@ -1,7 +1,7 @@
 // zefbench-lateness: how far each write of the real run came after its place in the
 // schedule.
 //
-//   zefbench-lateness MODEL.writes READ_LOG
+//   zefbench-lateness MODEL.writes READ_LOG [MARK]
 //
 // MODEL.writes (from zefbench-record --model) gives each write's virtual time and
 // length; the read log (from zefbench-pty --read-log) gives when the bytes arrived. A
@@ -9,9 +9,13 @@
 // arrival after the first write's, less its virtual time: the first write stands for
 // the start of the schedule. Prints key=value lines in milliseconds: over all writes,
 // over the first write after each pause (what waking up costs), and the longest run of
-// writes with no pause between them (what drawing costs, which no pause allows for).
+// writes with no pause between them (what drawing costs, which no pause allows for),
+// and the largest growth of lateness from one write to the next, with its virtual time.
+// MARK names a place between two writes (the number of writes before it); the growth
+// of lateness over it is printed too.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -89,8 +93,8 @@ void PrintSpread(const char* name, const std::vector<double>& lateness) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: zefbench-lateness MODEL.writes READ_LOG\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: zefbench-lateness MODEL.writes READ_LOG [MARK]\n");
     return 2;
   }
   std::vector<ScheduledWrite> writes = ReadWrites(argv[1]);
@@ -108,6 +112,14 @@ int main(int argc, char** argv) {
   PrintSpread("late", lateness);
   PrintSpread("after_pause", afterPause);
   std::printf("early_max_ms=%.3f\n", std::max(0.0, -Quantile(lateness, 0.0)));
+  size_t step = 1;
+  for (size_t i = 1; i < lateness.size(); ++i)
+    if (lateness[i] - lateness[i - 1] > lateness[step] - lateness[step - 1]) step = i;
+  std::printf("largest_step_ms=%.3f\nlargest_step_at_ms=%.0f\n", lateness[step] - lateness[step - 1],
+              writes[step].VirtualMs);
+  size_t mark = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 0;
+  if (mark > 0 && mark < lateness.size())
+    std::printf("step_at_mark_ms=%.3f\n", lateness[mark] - lateness[mark - 1]);
   Burst burst = LongestBurst(writes, times);
   std::printf("burst_writes=%zu\nburst_ms=%.3f\n", burst.Writes, burst.Ms);
   return 0;

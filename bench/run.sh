@@ -67,11 +67,13 @@ TimedPass() {
 TracedPass() {
   mkdir -p "$work/traced/zef"
   "$bin/zefbench-pty" --keys "$work/keys" --cwd "$work/traced/zef" \
-    -- strace -f -y -qq -s 0 -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
+    -- strace -f -y -T -qq -s 0 -e signal=none \
+    -e trace=write,writev,pwrite64,pwritev,pwritev2,fsync,fdatasync \
     -o "$work/strace.txt" "$program" >"$work/traced.txt"
 }
 
 RunInTerminal() {
+  cut -d' ' -f1-3 /proc/loadavg >"$work/load.before"
   echo "running it in a pseudo-terminal (about $(( $(Value "$work/record.txt" paused_ms) / 1000 )) s)" >&2
   if [ "$serial" = 1 ]; then
     TimedPass
@@ -82,6 +84,7 @@ RunInTerminal() {
     TracedPass
     wait "$timed"
   fi
+  cut -d' ' -f1-3 /proc/loadavg >"$work/load.after"
   for pass in timed traced; do
     if [ "$(Value "$work/$pass.txt" stalled)" != 0 ] || [ "$(Value "$work/$pass.txt" exit_code)" != 0 ]; then
       echo "the $pass pass did not end well:" >&2
@@ -93,25 +96,31 @@ RunInTerminal() {
 
 # Write calls on the terminal (the controlling terminal or the pseudo-terminal itself)
 # and the bytes they carried, each write's length to traced.lengths; writes anywhere
-# else (the application file) apart.
+# else (the application file) apart; how long the file's flushes took, and after how
+# many terminal writes the file was flushed.
 CountWrites() {
   awk -v lengths="$work/traced.lengths" '
+    { result = ($NF ~ /^</) ? $(NF - 1) + 0 : $NF + 0; took = ($NF ~ /^</) ? substr($NF, 2) * 1000 : 0 }
     /^([0-9]+ +)?(write|writev|pwrite64|pwritev|pwritev2)\(/ {
       call = $0; sub(/^([0-9]+ +)?[a-z0-9]+\(/, "", call)
-      result = $NF + 0
       if (call ~ /^[0-9]+<\/dev\/(tty|pts\/[0-9]+)>/) {
         ++writes; bytes += result; if (result > largest) largest = result
         print result > lengths
       } else ++others
     }
-    END { printf "tty_writes=%d\ntty_write_bytes=%d\nlargest_write=%d\nother_writes=%d\n", writes, bytes, largest, others }
+    /^([0-9]+ +)?(fsync|fdatasync)\(/ { flushMs += took; if (!flushed) flushed = writes; ++flushes }
+    END {
+      printf "tty_writes=%d\ntty_write_bytes=%d\nlargest_write=%d\nother_writes=%d\n", writes, bytes, largest, others
+      printf "flushes=%d\nflush_ms=%.3f\nflushed_after_writes=%d\n", flushes, flushMs, flushed
+    }
   ' "$work/strace.txt" >"$work/writes.txt"
 }
 
 # Each write against its place in the schedule, and whether the real run sent exactly
 # what the renderer sends for the test console's screens.
 CheckSchedule() {
-  "$bin/zefbench-lateness" "$work/model.writes" "$work/timed.reads" >"$work/lateness.txt"
+  "$bin/zefbench-lateness" "$work/model.writes" "$work/timed.reads" \
+    "$(Value "$work/writes.txt" flushed_after_writes)" >"$work/lateness.txt"
   local same=0 sameWrites=0
   cmp -s "$work/model.out" "$work/timed.out" && same=1
   awk '{ print $2 }' "$work/model.writes" | cmp -s - "$work/traced.lengths" && sameWrites=1
@@ -130,7 +139,7 @@ TimeTestConsole() {
 
 # ---------------------------------------------------------------- the table
 
-Row() { printf '  %-48s %-26s %-10s %s\n' "$1" "$2" "$3" "$4"; }
+Row() { printf '  %-48s %-26s %-10s %s\n' "$1" "$2" "$3" "$4" | sed 's/ *$//'; }
 
 BuildName() {
   local commit changes
@@ -156,6 +165,9 @@ ScheduleRows() {
     Row "each write late: median, 99 %, max (ms)" "$(Value "$late" late_median_ms), $(Value "$late" late_p99_ms), $(Value "$late" late_max_ms)" "" ""
     Row "  the first after a pause: the same" "$(Value "$late" after_pause_median_ms), $(Value "$late" after_pause_p99_ms), $(Value "$late" after_pause_max_ms)" "" ""
     Row "  the longest run with no pause" "$(Value "$late" burst_writes) writes in $(Value "$late" burst_ms) ms" "" ""
+    Row "  the largest step from one write to the next" "$(Value "$late" largest_step_ms) ms at $(Fmt %.3f "$(Value "$late" largest_step_at_ms) / 1000") s" "" ""
+    Row "  the step over the application file's write" "$(Value "$late" step_at_mark_ms) ms" "" ""
+    Row "  its flushes in the traced pass" "$(Value "$work/writes.txt" flushes) fsync, $(Value "$work/writes.txt" flush_ms) ms" "" ""
     Row "  the earliest write, early by" "$(Value "$late" early_max_ms) ms" "" ""
   else
     Row "each write late" "not known: the bytes differ" "" ""
@@ -208,7 +220,8 @@ PrintTable() {
   wall=$(Value "$work/timed.txt" wall_ms)
   paused=$(Value "$work/record.txt" paused_ms)
   echo
-  echo "zefapp benchmark: $(Value "$work/record.txt" category) run, 80x25 pty, TERM=xterm-256color, Release build of $(BuildName)"
+  echo "zefapp benchmark: $(Value "$work/record.txt" category) run, 80x25 pty, TERM=xterm-256color, Release build of $(cat "$work/build.txt")"
+  echo "load average (1, 5, 15 min) before the run $(cat "$work/load.before"), after it $(cat "$work/load.after"), $(nproc) processors"
   Row "measure" "value" "target" "met"
   ScheduleRows "$wall" "$paused"
   CostRows "$wall"
@@ -236,6 +249,7 @@ if [ -z "$work" ]; then
   Build
   work=$(mktemp -d "${TMPDIR:-/tmp}/zefbench.XXXXXX")
   if [ "$keep" = 1 ]; then echo "keeping $work" >&2; else trap 'rm -rf "$work"' EXIT; fi
+  BuildName >"$work/build.txt"
   Record
   RunInTerminal
   CountWrites
