@@ -129,12 +129,14 @@ void FinishEscapeIfDue(int64_t now) {
     FeedKeyTimeout(Terminal.Decoder);
 }
 
-int PollTimeout(int64_t now, int64_t wakeAt) {
-  if (wakeAt == INT64_MAX) return -1;
+// The kernel lets a wait run over by a thousandth of its length (5 ms on a 5 s pause),
+// so a long wait stops short by a little more than that and the next, short one ends
+// on the deadline.
+timespec WaitLength(int64_t now, int64_t wakeAt) {
   int64_t left = wakeAt - now;
-  if (left <= 0) return 0;
-  int64_t milliseconds = (left + Millisecond - 1) / Millisecond;
-  return milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds);
+  if (left < 0) left = 0;
+  if (left > 2 * Millisecond) left -= left / 512 + Millisecond / 4;
+  return {static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
 }
 
 // One wait: until wakeAt (INT64_MAX: no limit), a key byte or a signal.
@@ -143,7 +145,8 @@ void WaitOnce(int64_t now, int64_t wakeAt) {
     wakeAt = Terminal.LastByteAt + EscapeWait;
   bool room = BytesToRead() > 0;
   pollfd fds[2] = {{Signals.WakeFd, POLLIN, 0}, {room ? Tty.Fd : -1, POLLIN, 0}};
-  int ready = poll(fds, 2, PollTimeout(now, wakeAt));
+  timespec length = WaitLength(now, wakeAt);
+  int ready = ppoll(fds, 2, wakeAt == INT64_MAX ? nullptr : &length, nullptr);
   if (ready <= 0) return;
   if (fds[0].revents) EmptyWakePipe();
   if (fds[1].revents) ReadKeyBytes();
