@@ -124,9 +124,15 @@ void ReadKeyBytes() {
   Terminal.LastByteAt = MonotonicNanoseconds();
 }
 
+// Quiet on the line counts only while it is being read: with the type-ahead full the
+// rest of a sequence may already be waiting unread in the kernel.
 void FinishEscapeIfDue(int64_t now) {
-  if (KeyDecoderWaiting(Terminal.Decoder) && now - Terminal.LastByteAt >= EscapeWait)
-    FeedKeyTimeout(Terminal.Decoder);
+  if (!KeyDecoderWaiting(Terminal.Decoder)) return;
+  if (BytesToRead() == 0) {
+    Terminal.LastByteAt = now;
+    return;
+  }
+  if (now - Terminal.LastByteAt >= EscapeWait) FeedKeyTimeout(Terminal.Decoder);
 }
 
 // The kernel lets a wait run over by a thousandth of its length (5 ms on a 5 s pause),
@@ -141,9 +147,9 @@ timespec WaitLength(int64_t now, int64_t wakeAt) {
 
 // One wait: until wakeAt (INT64_MAX: no limit), a key byte or a signal.
 void WaitOnce(int64_t now, int64_t wakeAt) {
-  if (KeyDecoderWaiting(Terminal.Decoder) && Terminal.LastByteAt + EscapeWait < wakeAt)
-    wakeAt = Terminal.LastByteAt + EscapeWait;
   bool room = BytesToRead() > 0;
+  if (room && KeyDecoderWaiting(Terminal.Decoder) && Terminal.LastByteAt + EscapeWait < wakeAt)
+    wakeAt = Terminal.LastByteAt + EscapeWait;
   pollfd fds[2] = {{Signals.WakeFd, POLLIN, 0}, {room ? Tty.Fd : -1, POLLIN, 0}};
   timespec length = WaitLength(now, wakeAt);
   int ready = ppoll(fds, 2, wakeAt == INT64_MAX ? nullptr : &length, nullptr);

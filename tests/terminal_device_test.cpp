@@ -192,4 +192,28 @@ TEST(TerminalDeviceTest, SignalsGiveTheTerminalBackAsFound) {
   }
 }
 
+// Takes every key after a pause, reporting the ones that are not plain letters.
+void TakeEveryKey() {
+  Pause(1000);
+  std::string keys;
+  while (KeyWaiting()) {
+    uint8_t key = GetKey();
+    if (key != 'a' && key != 'b') keys += std::to_string(key) + ",";
+    if (!KeyWaiting()) Pause(100);
+  }
+  Device.Leave(0, keys);
+}
+
+// A sequence cut at the moment the type-ahead fills is finished once there is room
+// again: the rest of it waited in the kernel, so the quiet meanwhile is no Esc timeout.
+TEST(TerminalDeviceTest, ASequenceCutWhenTheTypeAheadFillsStaysWhole) {
+  Child child = StartOnPty(TakeEveryKey);
+  Drain drain(child.Master);
+  WaitForRawMode(child);
+  std::string bytes = std::string(998, 'a') + "\x1b\x1b[A" + std::string(50, 'b');
+  ASSERT_EQ(write(child.Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(ReadAll(child.Report), "27,0,72,");
+  EXPECT_EQ(ExitCode(child.Pid), 0);
+}
+
 }  // namespace
