@@ -21,6 +21,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
 program=$(realpath "$1")
 shim=$(realpath "$2")
 earlier=$'earlier application\r\n'
+trap 'chmod -R u+w "$scratch" 2>/dev/null; cleanup' EXIT  # the unwritable directory, too
 
 # Past the descriptors a run holds before the file (standard streams, the terminal, the
 # wake pipe) there is room for the directory alone.
@@ -37,6 +38,8 @@ declare -A commandOf=(
 declare -A errorOf=([read-only]=5 [unwritable-dir]=5 [disk-full]=101 [file-size-limit]=101
                     [device-error]=162 [too-many-files]=4)
 cases=(read-only unwritable-dir disk-full file-size-limit device-error too-many-files)
+# Permissions bind root only as another user.
+[ "$(id -u)" = 0 ] || commandOf[unwritable-dir]='exec "$program"'
 
 place_earlier_file() {
   local work="$scratch/$1/work"
@@ -45,8 +48,9 @@ place_earlier_file() {
   case "$1" in
     read-only) chmod 0444 "$work/DISTRO.APP" ;;
     unwritable-dir)  # nobody may write the file, but not the directory
-      chmod 0755 "$scratch" "$scratch/$1" "$work"
-      chmod 0666 "$work/DISTRO.APP" ;;
+      chmod 0666 "$work/DISTRO.APP"
+      chmod 0755 "$scratch" "$scratch/$1"
+      chmod 0555 "$work" ;;
   esac
 }
 
