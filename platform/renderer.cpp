@@ -110,10 +110,11 @@ void AddAbsoluteMove(Piece& p, int x, int y) {
   Add(p, "H");
 }
 
-void AddVerticalMove(Piece& p, int fromY, int toY) {
+void AddVerticalMove(Piece& p, const TerminalView& view, int fromY, int toY) {
   int down = toY - fromY;
   if (down < 0) return AddCsi(p, -down, "A");
-  if (down <= 3) {  // LF never scrolls here: the target row is below
+  bool lineFeedScrolls = view.ShortRows > 0 && toY > view.ShortRows;
+  if (down <= 3 && !lineFeedScrolls) {
     while (down-- > 0) Add(p, "\n");
     return;
   }
@@ -162,7 +163,7 @@ void MoveTo(TerminalView& view, int x, int y, OutputBuffer& out) {
   AddAbsoluteMove(best, x, y);
   if (view.CursorKnown) {
     Piece relative{};
-    AddVerticalMove(relative, view.CursorY, y);
+    AddVerticalMove(relative, view, view.CursorY, y);
     Piece fromLeft = relative;
     AddHorizontalMove(relative, view, view.CursorX, x, y);
     Keep(best, relative);

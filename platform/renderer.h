@@ -29,6 +29,9 @@ struct TerminalView {
   CursorShape Shape;     // Default or Underline
   ColourForm Colours;
   bool RawBytes;         // cells go as code page 437 bytes rather than UTF-8
+  // The terminal's own height when it is smaller than the screen (0: big enough). A
+  // line feed on its last row would scroll it, pushing its top into the scrollback.
+  int ShortRows;
 };
 
 constexpr size_t OutputCapacity = 131072;  // a whole screen in true colour with room to spare

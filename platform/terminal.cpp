@@ -62,6 +62,11 @@ void GiveBackTerminal() { RestoreTty(Console.CursorX, Console.CursorY); }
 
 // ---- Signals, on the main path ---------------------------------------------------------
 
+void NoteTerminalHeight() {
+  int columns = 0, rows = 0;
+  Terminal.View.ShortRows = TtySize(columns, rows) && rows < ScreenRows ? rows : 0;
+}
+
 void TakeBackTerminal() {
   if (!EnterRawMode()) TerminalGone();
   AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
@@ -90,6 +95,7 @@ void ActOnSignals() {
   }
   if (Signals.Resized) {
     Signals.Resized = 0;
+    NoteTerminalHeight();
     RenderRepaint(Terminal.View, Console, Terminal.Out);
     WriteOut();
   }
