@@ -1,6 +1,8 @@
 // The board: the status bar, and the logo drawn row by row within its segments.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <set>
 #include <string>
@@ -16,6 +18,9 @@ struct StatusBarCase {
   int WindowTop, WindowBottom;
   uint8_t Attribute;
 };
+
+// Each case is named by its Name in test listings.
+void PrintTo(const StatusBarCase& c, std::ostream* os) { *os << c.Name; }
 
 const StatusBarCase StatusBarCases[] = {
     {"FullScreen", 1, 25, 0x07},

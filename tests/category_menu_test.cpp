@@ -2,6 +2,8 @@
 // leads to.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "call/call.h"
@@ -21,6 +23,9 @@ struct MenuCase {
   const char* Category;
   std::vector<int> Swept;     // the choices swept, in order
 };
+
+// Each case is named by its Name in test listings.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.Name; }
 
 const MenuCase MenuCases[] = {
     {"EnterAtOnce", {Enter()}, "Artist", {1}},
@@ -117,6 +122,9 @@ struct EarlyKeyCase {
   const char* Name;
   uint64_t At;
 };
+
+// Each case is named by its Name in test listings.
+void PrintTo(const EarlyKeyCase& c, std::ostream* os) { *os << c.Name; }
 
 // The splash shows 3760 ms after the start and the dial-up runs from 5260 ms.
 const EarlyKeyCase EarlyKeyCases[] = {

@@ -2,6 +2,8 @@
 // credit line that ends every complete run.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "call/call.h"
@@ -47,7 +49,7 @@ TEST(DropLineFromMenu, ShowsTheNoiseAndNoCarrierUnderTheMenuAndWaitsForAKey) {
   ExpectRowCells(20, 1, "NO CARRIER", 0x08);
   EXPECT_EQ(RowText(25), bar);
   EXPECT_EQ(PausesSinceTrace(), Repeated({{1, 300}, {1, 1100}}));
-  EXPECT_EQ(TimeCellBecame(54, 17, {Noise1[0], 0x08}), Trace.At + 300);
+  EXPECT_EQ(TimeCellBecame(54, 17, {static_cast<uint8_t>(Noise1[0]), 0x08}), Trace.At + 300);
   EXPECT_EQ(TimeCellBecame(1, 20, {'N', 0x08}), Trace.At + 1400);
 }
 
@@ -82,6 +84,9 @@ struct EndingCase {
   KeyCode Key;
   uint64_t KeyAt;            // from the start of the drop
 };
+
+// Each case is named by its Name in test listings.
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.Name; }
 
 void ChatWindowAfterClosingText() {
   ResetTestConsole();

@@ -56,8 +56,9 @@ TEST(ModemDialup, ShowsTheBoxFor2500MillisecondsOverTheStartUpScreen) {
   // Nothing else of the screen changed, and the box stays for 2500 ms.
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
-      if (row < 11 || row > 15 || column < 29 || column > 52)
+      if (row < 11 || row > 15 || column < 29 || column > 52) {
         EXPECT_EQ(CellOf(withBox, column, row), CellOf(Trace.Base, column, row)) << column << "," << row;
+      }
   EXPECT_EQ(ScreenAt(Trace.At + 2549), withBox);
   EXPECT_EQ(Applicant.ScreenSnapshot, Trace.Base);
 }

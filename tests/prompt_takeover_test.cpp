@@ -2,6 +2,8 @@
 // blanked, and the rhythm of rubbing the name out.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "call/call.h"
@@ -18,6 +20,9 @@ struct TakeoverCase {
   int PromptEnd;          // right after the bare prompt
   uint8_t InSubdirectory;
 };
+
+// Each case is named by its Name in test listings.
+void PrintTo(const TakeoverCase& c, std::ostream* os) { *os << c.Name; }
 
 // The two worked examples (a six-letter name at the root and in a nine-character
 // directory part) and the program as it stands in C:\ZEF.
@@ -98,6 +103,9 @@ struct IgnoredMoveCase {
   const char* DriveRoot;
 };
 
+// Each case is named by its Name in test listings.
+void PrintTo(const IgnoredMoveCase& c, std::ostream* os) { *os << c.Name; }
+
 // Every move onto the command's row is ignored: an empty own path (the end column is
 // below 1), a path so long that the end column is beyond 80, and the cursor on the top
 // row. The spaces then go where the cursor stands, and the name's N cells just left of
@@ -123,7 +131,9 @@ TEST_P(PromptTakeoverIgnoredMoves, WriteTheSpacesAtTheCursorAndLeaveTheCommandSt
 
   EXPECT_EQ(Applicant.DriveRoot.View(), c.DriveRoot);
   EXPECT_EQ(Applicant.InSubdirectory, c.InSubdirectory);
-  if (c.StartRow > 1) EXPECT_EQ(RowText(1), commandRow);
+  if (c.StartRow > 1) {
+    EXPECT_EQ(RowText(1), commandRow);
+  }
   EXPECT_EQ(RowText(c.StartRow, 1, 30), std::string(19, ' ') + std::string(11, 'x'));
   EXPECT_EQ(CursorRow(), c.StartRow);
   EXPECT_EQ(CursorColumn(), c.FinalColumn);

@@ -2,6 +2,8 @@
 // pause key, and the start-up screen with the title.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "call/call.h"
@@ -81,6 +83,9 @@ struct SplashKeyCase {
   bool ScanCodeLeft;          // an extended key's scan code still pending
 };
 
+// Each case is named by its Name in test listings.
+void PrintTo(const SplashKeyCase& c, std::ostream* os) { *os << c.Name; }
+
 const KeyCode P = PlainKey('P');
 const KeyCode p = PlainKey('p');
 
@@ -108,7 +113,9 @@ TEST_P(SplashKeys, ThePauseKeyHoldsTheSplashAndEveryOtherKeyGoesOn) {
   EXPECT_EQ(TestConsole.Now, c.EndsAt);
   EXPECT_EQ(TestConsole.NextKey, c.KeysTaken);
   EXPECT_EQ(Console.ScanCodePending, c.ScanCodeLeft);
-  if (c.ScanCodeLeft) EXPECT_EQ(GetKey(), 80);
+  if (c.ScanCodeLeft) {
+    EXPECT_EQ(GetKey(), 80);
+  }
   EXPECT_EQ(CurrentScreen(), SplashImage);
   EXPECT_EQ(Console.Cursor, CursorShape::Hidden);
 }
