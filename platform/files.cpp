@@ -1,6 +1,6 @@
 // The application file on POSIX calls.
 //
-// The design's create / close / append / close steps all act on a new file beside the
+// The writer's create / close / append / close steps all act on a new file beside the
 // real one, opened O_EXCL under a unique hidden name in the current directory. Only
 // CommitApplicationFile touches the real name: it flushes the new file to disk and
 // renames it over the old one. Every failure removes the new file at once, so a run

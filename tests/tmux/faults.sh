@@ -91,5 +91,5 @@ for case in "${goneCases[@]}"; do
   check_ended_promptly "$case"
   check_work_dir "$case"
 done
-echo "$moment: ${signalCases[*]} ended as designed, the terminal given back;" \
+echo "$moment: ${signalCases[*]} ended as they should, the terminal given back;" \
   "${goneCases[*]}: ended promptly; no file left"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every way the application file can fail, each in a Distro run of its own (every answer
 # empty, typed ahead), all runs at once. Each directory holds an earlier DISTRO.APP; the
-# run must end with the designed exit code and its run-time error line alone on standard
+# run must end with its exit code and its run-time error line alone on standard
 # output, the terminal given back, the line never dropped, and the directory exactly as
 # before: the earlier file byte for byte, no stray or unfinished file.
 #
