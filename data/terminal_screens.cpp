@@ -42,7 +42,8 @@ constexpr ScreenImage BlankImage(uint8_t attribute) {
 constexpr uint8_t SplashFrame = 0x1E;  // yellow on blue: frames, paragraphs, blanks
 constexpr uint8_t SplashTitle = 0x1F;  // white on blue: the title and its three lines
 
-// Block letters five cells high; every '#' is drawn as a lower half block.
+// Block letters five cells high, each as wide as its rows; every '#' is drawn as a
+// lower half block.
 struct BlockLetter {
   char Letter;
   std::array<std::string_view, 5> Rows;
@@ -52,7 +53,7 @@ constexpr std::array<BlockLetter, 4> BlockFont = {{
     {'T', {"######", "  ##  ", "  ##  ", "  ##  ", "  ##  "}},
     {'E', {"######", "##    ", "##### ", "##    ", "######"}},
     {'L', {"##    ", "##    ", "##    ", "##    ", "######"}},
-    {'X', {"##  ##", " #### ", "  ##  ", " #### ", "##  ##"}},
+    {'X', {"##   ##", " ## ## ", "  ###  ", " ## ## ", "##   ##"}},
 }};
 
 constexpr const BlockLetter& FindBlockLetter(char letter) {
@@ -62,22 +63,30 @@ constexpr const BlockLetter& FindBlockLetter(char letter) {
 }
 
 constexpr std::string_view SplashTitleWord = "TELEX";
-constexpr int BlockWidth = 6;
 constexpr int BlockGap = 1;
 constexpr int TitleFirstRow = 2;
-constexpr int TitleWidth = static_cast<int>(SplashTitleWord.size()) * (BlockWidth + BlockGap) - BlockGap;
-// Centred in the small frame, whose inside is columns 2 to 40.
-constexpr int TitleFirstColumn = 2 + (39 - TitleWidth + 1) / 2;
+// The title spans columns 4 to 38, centred in the small frame.
+constexpr int TitleFirstColumn = 4;
+constexpr int TitleLastColumn = 38;
+
+constexpr int BlockWidth(const BlockLetter& glyph) { return static_cast<int>(glyph.Rows[0].size()); }
+
+constexpr int TitleWidth() {
+  int width = -BlockGap;
+  for (char letter : SplashTitleWord) width += BlockWidth(FindBlockLetter(letter)) + BlockGap;
+  return width;
+}
+static_assert(TitleFirstColumn + TitleWidth() - 1 == TitleLastColumn);
 
 constexpr void DrawBlockTitle(ScreenImage& image) {
   int column = TitleFirstColumn;
   for (char letter : SplashTitleWord) {
     const BlockLetter& glyph = FindBlockLetter(letter);
     for (int row = 0; row < 5; ++row)
-      for (int x = 0; x < BlockWidth; ++x)
+      for (int x = 0; x < BlockWidth(glyph); ++x)
         if (glyph.Rows[row][x] == '#')
           PutCell(image, column + x, TitleFirstRow + row, LowerHalfBlock, SplashTitle);
-    column += BlockWidth + BlockGap;
+    column += BlockWidth(glyph) + BlockGap;
   }
 }
 

@@ -87,6 +87,12 @@ TEST(SplashImageLayout, TheTitleIsBlockLettersAndItsThreeLinesAreCentred) {
     for (int column = 4; column <= 38; ++column) blocks += (CellOf(SplashImage, column, row).Character == 220);
     EXPECT_GT(blocks, 0) << "row " << row;
   }
+  // The letters reach both ends of their columns.
+  for (int column : {4, 38}) {
+    int blocks = 0;
+    for (int row = 2; row <= 6; ++row) blocks += (CellOf(SplashImage, column, row).Character == 220);
+    EXPECT_GT(blocks, 0) << "column " << column;
+  }
   for (int row = 8; row <= 10; ++row) {
     std::string line = RowTextOf(SplashImage, row, 8, 34);
     size_t first = line.find_first_not_of(' ');
