@@ -28,8 +28,7 @@ std::string Cut(std::string_view text, size_t capacity) {
 }
 
 std::string UpperCased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : text) c = UpperCaseLetter(c);
   return text;
 }
 

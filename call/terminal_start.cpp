@@ -29,10 +29,6 @@ void StartTerminal() {
   ShowStartScreen();
 }
 
-static uint8_t UpperCased(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
-}
-
 // Only the first waiting key is looked at; for an extended key that is its leading 0,
 // and its scan code stays for the next key read.
 void ShowSplash() {
@@ -41,7 +37,7 @@ void ShowSplash() {
   ShowImage(SplashImage.data());
   Pause(1500);
   if (!KeyWaiting()) return;
-  if (UpperCased(GetKey()) != 'P') return;
+  if (UpperCaseLetter(static_cast<char>(GetKey())) != 'P') return;
   WaitForKey();
   GetKey();
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-struct Question {
-  std::string_view Text;
-  int MaxLength;
-};
-
 constexpr std::array<Question, 11> PersonalQuestions = {{
     {"process... first of all, what's your *real* name?", 30},
     {"okay, second, what's your alias er handle?", 30},
@@ -66,11 +61,9 @@ void ChatHeader() {
   PutLine();
 }
 
-// Only the letters a to z: code page 437's accented letters stay as typed.
 void UpperCaseLastLine() {
   auto& line = Applicant.LastLine;
-  for (int i = 0; i < line.Length; ++i)
-    if (line.Bytes[i] >= 'a' && line.Bytes[i] <= 'z') line.Bytes[i] -= 'a' - 'A';
+  for (int i = 0; i < line.Length; ++i) line.Bytes[i] = UpperCaseLetter(line.Bytes[i]);
 }
 
 }  // namespace

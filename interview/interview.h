@@ -3,6 +3,12 @@
 // category and the closing sequence with its transfer window.
 #include <string_view>
 
+// A question the host types, and the longest answer the line editor takes for it.
+struct Question {
+  std::string_view Text;
+  int MaxLength;
+};
+
 void RunChat();
 void AskPersonalQuestions();
 

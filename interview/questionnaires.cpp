@@ -9,11 +9,6 @@
 
 namespace {
 
-struct Question {
-  std::string_view Text;
-  int MaxLength;
-};
-
 constexpr std::array<Question, 4> ArtistQuestions = {{
     {"what type of artwork do you do? (ie, ansi, ascii, rip/vga, etc..)", 79},
     {"and how long have you been drawing?", 2},

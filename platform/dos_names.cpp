@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "run/record.h"
 
 static bool AllowedInDosName(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -14,7 +15,7 @@ std::string DosForm(std::string_view name) {
   for (unsigned char c : name) {
     if (form.size() == 8) break;
     if (!AllowedInDosName(c)) continue;
-    form += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+    form += UpperCaseLetter(static_cast<char>(c));
   }
   return form;
 }
