@@ -29,6 +29,7 @@ struct Child {
   int Master;
   int Slave;   // kept open by the test, to look at the terminal settings
   int Report;  // the child's standard output
+  termios Found;  // the pty's settings before the program took it over
 };
 
 // Starts body in a child whose controlling terminal is a fresh 80x25 pty, on the
@@ -39,6 +40,7 @@ Child StartOnPty(void (*body)()) {
   size.ws_row = 25;
   Child child{};
   EXPECT_EQ(openpty(&child.Master, &child.Slave, nullptr, nullptr, &size), 0);
+  tcgetattr(child.Slave, &child.Found);
   int report[2];
   EXPECT_EQ(pipe(report), 0);
   child.Pid = fork();
@@ -172,8 +174,6 @@ TEST(TerminalDeviceTest, SignalsGiveTheTerminalBackAsFound) {
                  Case{SIGSEGV, 1000 + SIGSEGV}, Case{SIGUSR1, 1000 + SIGUSR1},
                  Case{SIGALRM, 1000 + SIGALRM}, Case{SIGRTMIN + 1, 1000 + SIGRTMIN + 1}}) {
     Child child = StartOnPty(PauseLong);
-    termios found;
-    tcgetattr(child.Slave, &found);
     auto drain = std::make_unique<Drain>(child.Master);
     WaitForRawMode(child);
     termios running;
@@ -184,7 +184,7 @@ TEST(TerminalDeviceTest, SignalsGiveTheTerminalBackAsFound) {
     EXPECT_EQ(ReadAll(child.Report), "") << c.Signal;
     termios after;
     tcgetattr(child.Slave, &after);
-    EXPECT_TRUE(SameSettings(found, after)) << c.Signal;
+    EXPECT_TRUE(SameSettings(child.Found, after)) << c.Signal;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(drain->Shown.find("\x1b[?7h"), std::string::npos) << c.Signal;
     drain.reset();
