@@ -33,13 +33,35 @@ declare -A exitOf=([term]=143 [hangup]=129 [interrupt]=255 [quit]=131 [segv]=139
 signalCases=(term hangup interrupt quit segv usr1)
 goneCases=(pane-killed server-killed)
 
+# The tmux server dies at once, as a terminal emulator that crashes would: the kernel
+# closes its side of the pane, with none of tmux's own steps of shutting down between.
+kill_server_outright() {
+  local server deadline=$((SECONDS + 10))
+  server=$(tm "$1" display -p '#{pid}')
+  ticksAtFault[$1]=$(cpu_ticks "$(case_pid "$1")")
+  kill -KILL "$server"
+  while [ -n "$(cpu_ticks "$server")" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the tmux server $server outlived SIGKILL"
+    sleep 0.05
+  done
+}
+
 declare -A ticksAtFault=()
 deliver() {
   case "$1" in
     pane-killed) ticksAtFault[$1]=$(cpu_ticks "$(case_pid "$1")"); tm "$1" kill-pane -t "$1" ;;
-    server-killed) ticksAtFault[$1]=$(cpu_ticks "$(case_pid "$1")"); tm "$1" kill-server ;;
+    server-killed) kill_server_outright "$1" ;;
     *) kill -s "${signalOf[$1]}" "$(case_pid "$1")" ;;
   esac
+}
+
+# What the kernel says of a process that is still there, for the failure message.
+describe_process() {
+  local pid=$1 fd
+  echo "state $(cut -d' ' -f3 "/proc/$pid/stat"), waiting in $(cat "/proc/$pid/wchan")"
+  grep -E '^Sig(Blk|Ign|Cgt)' "/proc/$pid/status"
+  for fd in "/proc/$pid/fd/"*; do echo "fd ${fd##*/}: $(readlink "$fd")"; done
+  ps -eo pid,ppid,pgid,sid,stat,comm
 }
 
 # The program is gone within a generous bound, and used little processor time on its way.
@@ -49,7 +71,8 @@ check_ended_promptly() {
   last=${ticksAtFault[$1]}
   while ticks=$(cpu_ticks "$pid") && [ -n "$ticks" ]; do
     last=$ticks
-    [ $SECONDS -lt $deadline ] || case_fail "$1" "the program lingers after its terminal went away"
+    [ $SECONDS -lt $deadline ] ||
+      case_fail "$1" "the program lingers after its terminal went away: $(describe_process "$pid")"
     sleep 0.1
   done
   [ $((last - ${ticksAtFault[$1]})) -lt 100 ] || case_fail "$1" "the program spun: $((last - ${ticksAtFault[$1]})) ticks"
