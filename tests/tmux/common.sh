@@ -4,6 +4,7 @@ set -euo pipefail
 socket="zefapp-test-$$"
 scratch=$(mktemp -d)
 cleanup() {
+  if declare -F end_runs >/dev/null; then end_runs; fi
   tmux -L "$socket" kill-server 2>/dev/null || true
   rm -rf "$scratch"
 }

@@ -78,6 +78,19 @@ at_first_question() { cursor_below "$1" "$first_question" 1; }
 at_transfer_window() { screen_of "$1" | grep -F -- "$transfer_title" > /dev/null && case_shows "$1" "╛"; }
 
 case_pid() { cat "$scratch/$1/pid"; }
+
+# At the end of the test, a program still running in one of its cases (a test that failed
+# half way) is killed outright, so that none outlives the test to slow down the next one.
+# A process counts as the case's only while its directory is the case's.
+end_runs() {
+  local dir pid
+  for dir in "$scratch"/*/; do
+    [ -e "$dir/pid" ] || continue
+    pid=$(cat "$dir/pid")
+    [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "${dir}work" ] && kill -KILL "$pid" 2>/dev/null
+  done
+  return 0
+}
 program_ended() { [ -e "$scratch/$1/rc" ]; }
 
 # wait_rc CASE SECONDS: until the program has ended and its pane has noted the rest.
