@@ -35,9 +35,10 @@ goneCases=(pane-killed server-killed)
 
 declare -A ticksAtFault=()
 deliver() {
+  ticksAtFault[$1]=$(cpu_ticks "$(case_pid "$1")")
   case "$1" in
-    pane-killed) ticksAtFault[$1]=$(cpu_ticks "$(case_pid "$1")"); tm "$1" kill-pane -t "$1" ;;
-    server-killed) ticksAtFault[$1]=$(cpu_ticks "$(case_pid "$1")"); tm "$1" kill-server ;;
+    pane-killed) tm "$1" kill-pane -t "$1" ;;
+    server-killed) tm "$1" kill-server ;;
     *) kill -s "${signalOf[$1]}" "$(case_pid "$1")" ;;
   esac
 }
@@ -46,9 +47,8 @@ deliver() {
 describe_process() {
   local pid=$1 fd
   echo "state $(cut -d' ' -f3 "/proc/$pid/stat"), waiting in $(cat "/proc/$pid/wchan")"
-  grep -E '^Sig(Blk|Ign|Cgt)' "/proc/$pid/status"
+  grep -E '^(Sig(Blk|Ign|Cgt)|TracerPid)' "/proc/$pid/status"
   for fd in "/proc/$pid/fd/"*; do echo "fd ${fd##*/}: $(readlink "$fd")"; done
-  grep -E '^TracerPid' "/proc/$pid/status"
   ps -o pid,ppid,stat,wchan:20,comm --ppid "$pid"
 }
 
