@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "data/categories.h"
 #include "platform/files.h"
 #include "run/failure.h"
 #include "run/record.h"
@@ -19,22 +20,13 @@ constexpr std::array PersonalLabels = {
     "voice phone           : "sv, "data phone            : "sv, "city/state/province   : "sv,
     "bbs name/number/other : "sv, "past/present affils   : "sv,
 };
-constexpr std::array ArtistLabels = {"type of artwork done  : "sv, "years drawing         : "sv,
-                                     "programs used         : "sv, "release every month?  : "sv};
-constexpr std::array WriterLabels = {"type of work done     : "sv, "years writing         : "sv,
-                                     "release every month?  : "sv, "best thing written    : "sv};
-constexpr std::array MusicianLabels = {"type of modules done  : "sv, "years composing       : "sv,
-                                       "appox. length of mods : "sv, "own samples made?     : "sv};
-constexpr std::array CoderLabels = {"known languages       : "sv, "years programming     : "sv,
-                                    "type of work done     : "sv};
-constexpr std::string_view BlankLabel = "                      : ";
-constexpr std::array DistroLabels = {"bbs affiliations      : "sv, BlankLabel, BlankLabel,
-                                     "other bbs info        : "sv, BlankLabel, BlankLabel};
 
 std::string ApplicationFileName() {
-  if (Applicant.Category == "Distro") return "DISTRO.APP";
+  const CategoryFacts* category = ChosenCategory();
+  if (category && !category->FixedFileName.empty()) return std::string(category->FixedFileName);
   return std::string(Applicant.HandleTag.View()) + "-ZEF.APP";
 }
+
 
 static void WriteFileLine(std::string_view label, std::string_view text = {}) {
   std::string line;
@@ -68,17 +60,9 @@ static void WriteSection(std::string_view header, std::span<const std::string_vi
 }
 
 static void WriteSectionOfCategory() {
-  const auto& category = Applicant.Category;
-  if (category == "Artist")
-    WriteSection("  oO artist app Oo", ArtistLabels, Applicant.ArtistAnswers.data(), true);
-  else if (category == "Writer")
-    WriteSection("  oO writah app Oo", WriterLabels, Applicant.WriterAnswers.data(), true);
-  else if (category == "Musician")
-    WriteSection("  oO musician app Oo", MusicianLabels, Applicant.MusicianAnswers.data(), true);
-  else if (category == "Coder")
-    WriteSection("  oO coder app Oo", CoderLabels, Applicant.CoderAnswers.data(), true);
-  else if (category == "Distro")
-    WriteSection("  oO distro app Oo", DistroLabels, Applicant.DistroAnswers.data(), false);
+  if (const CategoryFacts* category = ChosenCategory())
+    WriteSection(category->SectionHeader, category->FileLabels, category->Answers(),
+                 category->SectionEndsWithEmptyLine);
 }
 
 void WriteCategorySection() {
@@ -102,7 +86,7 @@ void WriteReasonSection() {
 void WriteApplicationFile() {
   WritePersonalSection();
   WriteCategorySection();
-  if (!(Applicant.Category == "Distro")) WriteReasonSection();
+  if (ReasonsAsked()) WriteReasonSection();
   // Only now does the new file take the place of an earlier one.
   CommitApplicationFile();
   CheckIo();

@@ -1,21 +1,22 @@
 // The board's pre-logon menu: one choice at a time in the logo's frame, revealed by a
 // sweep; Up and Down step through the six choices, Enter takes the one shown.
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "call/call.h"
 #include "console/console.h"
 #include "console/effects.h"
-#include "data/call_data.h"
+#include "data/categories.h"
 #include "run/record.h"
 
 namespace {
 
-// The categories of the first five choices, in menu order; the sixth logs off.
-constexpr std::array<std::string_view, 5> MenuCategories = {
-    "Artist", "Writer", "Musician", "Coder", "Distro",
-};
+// The five categories in the table's order, then LoGoFF.
+constexpr int MenuChoices = static_cast<int>(CategoryTable.size()) + 1;
+
+std::string_view MenuLabel(int index) {
+  return index < MenuChoices ? CategoryTable[index - 1].MenuLabel : LogoffLabel;
+}
 
 constexpr uint8_t UpKey = 72;    // the Up arrow's scan code, and also H
 constexpr uint8_t DownKey = 80;  // the Down arrow's scan code, and also P
@@ -32,7 +33,7 @@ void ShowMenuChoice() {
   } else if (MenuIndex > MenuChoices) {
     MenuIndex = MenuChoices;
   } else {
-    std::string_view label = MenuLabels[MenuIndex - 1];
+    std::string_view label = MenuLabel(MenuIndex);
     SweepText(label, 0x08, 0x07, 41 - static_cast<int>(label.size() / 2), 17, 50);
     MoveCursor(54, 17);
   }
@@ -61,5 +62,5 @@ void RunCategoryMenu() {
     ReadMenuKey();
   } while (!Chosen);
   if (MenuIndex == MenuChoices) DropLineFromMenu();
-  Applicant.Category = MenuCategories[MenuIndex - 1];
+  Applicant.Category = CategoryTable[MenuIndex - 1].Name;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The constant tables of the fake call: the terminal program's two stored screens, the
-// board's logo, the menu labels, the line noise and the generator's two titles.
+// board's logo, the line noise and the generator's two titles.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -38,10 +38,6 @@ struct LogoRow {
 
 // Rows 2 to 17 of the board's screen, in order; row 16 has no segments.
 extern const std::array<LogoRow, 16> BoardLogo;
-
-constexpr int MenuChoices = 6;
-// Eight characters each; the last one is LoGoFF.
-extern const std::array<std::string_view, MenuChoices> MenuLabels;
 
 // Raw bytes of line noise, shown as code page 437 glyphs (no console control codes).
 extern const std::string_view NoiseText1;

@@ -1,10 +1,6 @@
-// The short texts of the fake call: the menu labels, the two bursts of line noise and
-// the generator's title and credit line.
+// The short texts of the fake call: the two bursts of line noise and the generator's
+// title and credit line.
 #include "data/call_data.h"
-
-const std::array<std::string_view, MenuChoices> MenuLabels = {
-    " ARTiST ", " WRiTAH ", " MUSiC  ", " CoDER  ", " DiSTRo ", " LoGoFF ",
-};
 
 // The noise is kept byte for byte; the literals are split every fifteen bytes.
 const std::string_view NoiseText1 =

@@ -6,6 +6,7 @@
 #include "call/call.h"
 #include "console/console.h"
 #include "console/effects.h"
+#include "data/categories.h"
 #include "interview/interview.h"
 #include "run/record.h"
 
@@ -26,26 +27,6 @@ constexpr std::array<Question, 11> PersonalQuestions = {{
 }};
 
 constexpr int HandleQuestion = 3;
-
-struct CategoryEntry {
-  std::string_view Name;
-  std::string_view Phrase;
-  void (*Questionnaire)();
-};
-
-constexpr std::array<CategoryEntry, 5> Categories = {{
-    {"Artist", "artist app...", AskArtistQuestions},
-    {"Writer", "writer app...", AskWriterQuestions},
-    {"Musician", "muzik app...", AskMusicianQuestions},
-    {"Coder", "coding app...", AskCoderQuestions},
-    {"Distro", "distro app...", AskDistroQuestions},
-}};
-
-const CategoryEntry* ChosenCategory() {
-  for (const auto& entry : Categories)
-    if (Applicant.Category == entry.Name) return &entry;
-  return nullptr;
-}
 
 // Row 2: " :∙.· chattage ·.∙:" in dark grey, its "c" light red and its "h" red.
 void ChatHeader() {
@@ -101,7 +82,7 @@ void RunChat() {
   Pause(150);
   ShowCursor();
   AskPersonalQuestions();
-  if (const CategoryEntry* category = ChosenCategory()) category->Questionnaire();
+  if (const CategoryFacts* category = ChosenCategory()) AskCategoryQuestions(*category);
 }
 
 void AskPersonalQuestions() {
@@ -126,7 +107,7 @@ void AskPersonalQuestions() {
   PutLine();
   SetAttribute(0x07);
   TypeText("moving on to the ", 100);
-  if (const CategoryEntry* category = ChosenCategory()) TypeText(category->Phrase, 100);
+  if (const CategoryFacts* category = ChosenCategory()) TypeText(category->ChatPhrase, 100);
   Pause(200);
   Pause(100);
   PutLine();

@@ -7,6 +7,7 @@
 #include "call/call.h"
 #include "console/console.h"
 #include "console/effects.h"
+#include "data/categories.h"
 #include "interview/interview.h"
 #include "run/record.h"
 #include "settings.h"
@@ -22,7 +23,6 @@ constexpr int ReasonLineLength = 75;
 // "*", "*" and code 24, which the console shows as its glyph, an upward arrow.
 constexpr std::string_view TransferStart = "**\x18";
 
-bool IsDistro() { return Applicant.Category == "Distro"; }
 
 void AskReasonLines() {
   CloseAnswer();
@@ -38,8 +38,7 @@ void AskReasonLines() {
 }
 
 std::string DownloadedFileText() {
-  std::string text = "you have now d/led a file called, '";
-  text.append(Applicant.HandleTag.View()).append("-ZEF.APP'.");
+  std::string text = "you have now d/led a file called, '" + ApplicationFileName() + "'.";
   return text.substr(0, 47);
 }
 
@@ -65,12 +64,9 @@ void TypeClosingTexts() {
   PutLine();
   SetAttribute(0x07);
   Pause(60);
-  if (IsDistro()) {
-    TypeText("you have now d/led a file called, 'DISTRO.APP'.", 100);
-  } else {
-    TypeText(DownloadedFileText(), 100);
+  TypeText(DownloadedFileText(), 100);
+  if (ReasonsAsked())
     TypeOnNextRow("to get this file to us, zip it up with at least 5 examples of your work...");
-  }
   TypeOnNextRow(UploadText());
   TypeOnNextRow(GuestAccountText());
   TypeOnNextRow("we will go over your application and contact you within a week's time.");
@@ -80,7 +76,7 @@ void TypeClosingTexts() {
 }  // namespace
 
 void RunClosing() {
-  if (!IsDistro()) AskReasonLines();
+  if (ReasonsAsked()) AskReasonLines();
   CloseAnswer();
   Pause(855);
   PutText(TransferStart);

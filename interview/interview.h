@@ -3,11 +3,7 @@
 // category and the closing sequence with its transfer window.
 #include <string_view>
 
-// A question the host types, and the longest answer the line editor takes for it.
-struct Question {
-  std::string_view Text;
-  int MaxLength;
-};
+#include "data/categories.h"
 
 void RunChat();
 void AskPersonalQuestions();
@@ -16,11 +12,9 @@ void AskQuestion(std::string_view question, int maxLength);
 void CloseAnswer();
 void AskNextLine(int maxLength);
 
-[[noreturn]] void AskArtistQuestions();
-[[noreturn]] void AskWriterQuestions();
-[[noreturn]] void AskMusicianQuestions();
-[[noreturn]] void AskCoderQuestions();
-[[noreturn]] void AskDistroQuestions();
+// The questions of the category, its answers stored in its fields of the record, then
+// the closing sequence.
+[[noreturn]] void AskCategoryQuestions(const CategoryFacts& category);
 
 [[noreturn]] void RunClosing();
 void ShowTransferWindow();
