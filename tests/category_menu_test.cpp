@@ -13,6 +13,9 @@
 
 namespace {
 
+// The six labels, each exactly eight characters, as the board shows them.
+const std::string_view Labels[] = {" ARTiST ", " WRiTAH ", " MUSiC  ", " CoDER  ", " DiSTRo ", " LoGoFF "};
+
 const KeyCode Left = ExtendedKey(75);
 const KeyCode Right = ExtendedKey(77);
 const KeyCode Esc = PlainKey(27);
@@ -50,8 +53,8 @@ std::vector<int> SweptChoices() {
   for (const CellChange& change : TestConsole.Changes) {
     if (change.Row != 17 || change.Column != 37 || change.Attribute != 0x07) continue;
     std::string label = RowTextOf(ScreenAt(change.At), 17, 37, 44);
-    for (int i = 0; i < MenuChoices; ++i)
-      if (label == MenuLabels[i]) swept.push_back(i + 1);
+    for (int i = 0; i < 6; ++i)
+      if (label == Labels[i]) swept.push_back(i + 1);
   }
   return swept;
 }
@@ -66,7 +69,7 @@ TEST_P(CategoryMenu, MovesWithinTheEndsAndEnterTakesTheChoiceShown) {
   ASSERT_EQ(RunOnTestConsole(RunCategoryMenu).How, RunEnd::Returned);
   EXPECT_EQ(Applicant.Category.View(), c.Category);
   int last = c.Swept.back();
-  EXPECT_EQ(RowText(17, 37, 44), MenuLabels[last - 1]);
+  EXPECT_EQ(RowText(17, 37, 44), Labels[last - 1]);
   for (int column = 37; column <= 44; ++column) EXPECT_EQ(AttributeAt(column, 17), 0x08);
   EXPECT_EQ(Console.Attribute, 0x08);
   EXPECT_EQ(CursorColumn(), 54);
@@ -86,7 +89,7 @@ TEST(CategoryMenuSweep, RunsOneLightGreyCellAcrossTheLabel50MillisecondsEach) {
   ASSERT_EQ(RunOnTestConsole(RunCategoryMenu).How, RunEnd::WaitingForKey);
   for (int step = 0; step < 8; ++step) {
     Screen at = ScreenAt(Trace.At + 100 + 50 * step);
-    EXPECT_EQ(RowTextOf(at, 17, 37, 44), MenuLabels[0]);
+    EXPECT_EQ(RowTextOf(at, 17, 37, 44), Labels[0]);
     for (int column = 37; column <= 44; ++column)
       EXPECT_EQ(CellOf(at, column, 17).Attribute, column == 37 + step ? 0x07 : 0x08) << step << "," << column;
   }

@@ -1,6 +1,8 @@
 // The console operations and the text effects on the test console.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/console.h"
 #include "console/effects.h"
 #include "run/record.h"
@@ -109,14 +111,17 @@ TEST_F(ConsoleTest, ClearLineEndStopsAtTheWindowEdgeAndKeepsTheCursor) {
   EXPECT_EQ(CursorColumn(), 30);
 }
 
+// The second half waits on its own: no other key is pressed until 100 ms later.
 TEST_F(ConsoleTest, ExtendedKeysComeInTwoHalves) {
   PressKey(0, ExtendedKey(80));
-  PressKey(0, PlainKey('x'));
+  PressKey(100, PlainKey('x'));
   RunOnTestConsole([] {
     EXPECT_TRUE(KeyWaiting());
     EXPECT_EQ(GetKey(), 0);
     EXPECT_TRUE(KeyWaiting());
     EXPECT_EQ(GetKey(), 80);
+    EXPECT_FALSE(KeyWaiting());
+    Pause(100);
     EXPECT_EQ(GetKey(), 'x');
     EXPECT_FALSE(KeyWaiting());
   });
@@ -174,11 +179,15 @@ TEST_F(ConsoleTest, SweepRunsOneHighlightAcrossAndRestsInTheBaseAttribute) {
   TestConsole.TraceCells = true;
   RunOnTestConsole([] { SweepText("abc", 0x08, 0x09, 5, 3, 60); });
   EXPECT_EQ(TestConsole.Now, 180u);
+  // Step i shows character i, and it alone, in the highlight, in its own column.
   for (int i = 0; i < 3; ++i) {
-    int highlighted = 0;
+    std::vector<CellChange> highlighted;
     for (const auto& change : TestConsole.Changes)
-      if (change.At == 60u * i && change.Attribute == 0x09) ++highlighted;
-    EXPECT_GE(highlighted, 1) << "step " << i;
+      if (change.At == 60u * i && change.Attribute == 0x09) highlighted.push_back(change);
+    ASSERT_EQ(highlighted.size(), 1u) << "step " << i;
+    EXPECT_EQ(highlighted[0].Column, 5 + i) << "step " << i;
+    EXPECT_EQ(highlighted[0].Row, 3) << "step " << i;
+    EXPECT_EQ(highlighted[0].Character, "abc"[i]) << "step " << i;
   }
   EXPECT_EQ(RowText(3, 5, 7), "abc");
   for (int column = 5; column <= 7; ++column) EXPECT_EQ(AttributeAt(column, 3), 0x08);

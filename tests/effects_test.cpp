@@ -65,8 +65,9 @@ TEST_F(EffectsTest, ACodeInsideAWordSplitsIt) {
 
 struct Typed {
   std::string Line;
-  std::string Row;  // columns 5 to 12 of row 10
-  int Column;       // the cursor's, afterwards
+  std::string Row;   // columns 5 to 12 of row 10
+  int Column;        // the cursor's, afterwards
+  int CursorRow = 10;
 };
 
 Typed TypeIntoEditor(const std::vector<KeyCode>& keys, int maxLength) {
@@ -77,7 +78,7 @@ Typed TypeIntoEditor(const std::vector<KeyCode>& keys, int maxLength) {
   for (KeyCode key : keys) PressKey(0, key);
   PressKey(0, PlainKey(13));
   ReadLine(5, 10, maxLength);
-  return {std::string(Applicant.LastLine.View()), RowText(10, 5, 12), CursorColumn()};
+  return {std::string(Applicant.LastLine.View()), RowText(10, 5, 12), CursorColumn(), CursorRow()};
 }
 
 std::vector<KeyCode> Keys(std::string_view text) {
@@ -100,6 +101,11 @@ TEST_F(EffectsTest, TheLineEditorAtItsEdges) {
       {"Backspace at the start", {Backspace, Backspace}, 79, {"", "        ", 5}},
       {"Backspace after three", {PlainKey('a'), PlainKey('b'), PlainKey('c'), Backspace}, 79, {"ab", "ab      ", 7}},
       {"Backspace back past the start", {PlainKey('a'), Backspace, Backspace, PlainKey('b')}, 79, {"b", "b       ", 6}},
+      // The start is the cursor's column, not an empty line: after an echoed line feed
+      // the cursor stands in the start column of the row below, and Backspace does
+      // nothing there although the line holds a character.
+      {"Backspace in the start column after a line feed", {PlainKey(10), Backspace}, 79,
+       {"\n", "        ", 5, 11}},
       {"past the maximum, one Backspace, one more",
        {PlainKey('a'), PlainKey('b'), PlainKey('c'), PlainKey('d'), PlainKey('e'), Backspace, PlainKey('f'),
         PlainKey('g')},
@@ -119,7 +125,7 @@ TEST_F(EffectsTest, TheLineEditorAtItsEdges) {
     EXPECT_EQ(typed.Line, c.Expected.Line) << c.What;
     EXPECT_EQ(typed.Row, c.Expected.Row) << c.What;
     EXPECT_EQ(typed.Column, c.Expected.Column) << c.What;
-    EXPECT_EQ(CursorRow(), 10) << c.What;
+    EXPECT_EQ(typed.CursorRow, c.Expected.CursorRow) << c.What;
     EXPECT_EQ(CharAt(4, 10), '|') << c.What;
     EXPECT_EQ(Console.Attribute, 0x08) << c.What;
     EXPECT_EQ(TestConsole.Bells, 0) << c.What;
