@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -234,6 +236,51 @@ class AppFileFailureTest : public AppFileTest {
 
 bool Root() { return geteuid() == 0; }
 
+// The line of the first CheckIo after the first line holding `call` in the writer's
+// source, which stands beside this test's folder.
+unsigned LineOfCheckAfter(std::string_view call) {
+  std::ifstream source(std::filesystem::path(__FILE__).parent_path().parent_path() / "appfile/appfile.cpp");
+  std::string text;
+  bool seen = false;
+  for (unsigned line = 1; std::getline(source, text); ++line) {
+    seen = seen || text.find(call) != std::string::npos;
+    if (seen && text.find("CheckIo();") != std::string::npos) return line;
+  }
+  return 0;
+}
+
+struct ErrorPlace {
+  unsigned File, Line;
+};
+
+ErrorPlace PlaceIn(const std::string& errorLine) {  // "Runtime error 005 at 1A2B:0042."
+  return {static_cast<unsigned>(std::stoul(errorLine.substr(21, 4), nullptr, 16)),
+          static_cast<unsigned>(std::stoul(errorLine.substr(26, 4), nullptr, 16))};
+}
+
+TEST_F(AppFileFailureTest, TheErrorLineNamesThePlaceOfTheFailedCall) {
+  FileFaults.Open = {1, EACCES};
+  RunOutcome created = WriteTheFile();
+  FileFaults = {};
+  FileFaults.Write = {3, ENOSPC};
+  RunOutcome written = WriteTheFile();
+  FileFaults = {};
+  RunOutcome here = RunOnTestConsole([] {
+    IoResult = 5;
+    CheckIo();
+  });
+  ASSERT_EQ(created.ExitCode, 5);
+  ASSERT_EQ(written.ExitCode, 101);
+  ErrorPlace create = PlaceIn(created.ErrorLine), write = PlaceIn(written.ErrorLine);
+  EXPECT_EQ(create.Line, LineOfCheckAfter("CreateApplicationFile(")) << created.ErrorLine;
+  EXPECT_EQ(write.Line, LineOfCheckAfter("WriteApplicationBytes(")) << written.ErrorLine;
+  // One number for each source file, whatever folder the tree was checked out into.
+  EXPECT_EQ(create.File, write.File);
+  EXPECT_NE(PlaceIn(here.ErrorLine).File, create.File);
+  EXPECT_EQ(RuntimeErrorLine(5, {"/home/a/zefapp/appfile/appfile.cpp", 7}),
+            RuntimeErrorLine(5, {"/srv/build/src/appfile/appfile.cpp", 7}));
+}
+
 TEST_F(AppFileFailureTest, AReadOnlyFileOfThatNameIsRefusedWithFive) {
   for (mode_t mode : {0444, 0400, 0000, 0555}) {
     chmod("AB-ZEF.APP", mode);
@@ -377,7 +424,11 @@ TEST_F(AppFileTest, TheSignalPathRemovesTheUnfinishedFile) {
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{});
   RemoveUnfinishedFileNow();  // a second time is harmless
   AbandonApplicationFile();
-  EXPECT_EQ(IoResult, 0);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{});
+  // The layer is ready for a file of its own again.
+  SetCategory("Coder", "AB");
+  ExpectWritten(WriteTheFile());
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"AB-ZEF.APP"});
 }
 
 TEST_F(AppFileTest, AppendingToAFileThisRunDidNotCreateFindsNothing) {

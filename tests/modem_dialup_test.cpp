@@ -61,6 +61,14 @@ TEST(ModemDialup, ShowsTheBoxFor2500MillisecondsOverTheStartUpScreen) {
       }
   EXPECT_EQ(ScreenAt(Trace.At + 2549), withBox);
   EXPECT_EQ(Applicant.ScreenSnapshot, Trace.Base);
+  // Hidden through the box and the three lines that follow it; shown at the start of
+  // the initialisation line, before atm0 is typed.
+  std::vector<CursorChange> changes = CursorChangesSinceTrace();
+  auto shown = std::find_if(changes.begin(), changes.end(),
+                            [](const CursorChange& change) { return change.Shape != CursorShape::Hidden; });
+  ASSERT_NE(shown, changes.end());
+  EXPECT_EQ(*shown, (CursorChange{Trace.At + 2550, CursorShape::Underline, 1, 10}));
+  EXPECT_EQ(CursorShownAt(Trace.At + 3049), *shown);
 }
 
 TEST(ModemDialup, LeavesTheDialogueOnTheStartUpScreenAndNoTraceOfTheBox) {

@@ -56,6 +56,10 @@ TEST_P(PromptTakeover, BlanksAfterTheNameThenRubsTheNameOutRightToLeft) {
   // The name, one character every 100 ms from its last, after 700 ms.
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(TimeCellBecame(c.EndColumn - 1 - i, 1, {' ', 0x07}), 700 + 100 * i) << "letter " << i;
+  // The cursor shows right after the typed name as the 700 ms pause begins and stands
+  // there until the first letter is rubbed out.
+  EXPECT_EQ(CursorShownAt(Trace.At + 699),
+            (CursorChange{Trace.At, CursorShape::Underline, static_cast<uint8_t>(c.EndColumn), 1}));
   EXPECT_EQ(Console.Cursor, CursorShape::Underline);
   std::string bare = RowTextOf(Trace.Base, 1, 1, c.PromptEnd - 1);
   EXPECT_EQ(RowText(1, 1, c.EndColumn + 20), bare + std::string(c.EndColumn + 19 - c.PromptEnd, ' ') + "# ");

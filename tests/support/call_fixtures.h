@@ -38,6 +38,7 @@ struct TraceStart {
   Screen Base;
   uint64_t At;
   size_t FirstPause;
+  size_t FirstCursorChange;
 };
 
 inline TraceStart Trace;
@@ -47,7 +48,7 @@ inline void StartTrace() {
   std::copy(std::begin(Console.ScreenCells), std::end(Console.ScreenCells), TestConsole.Shown);
   TestConsole.TraceCells = true;
   TestConsole.Changes.clear();
-  Trace = {CurrentScreen(), TestConsole.Now, TestConsole.Pauses.size()};
+  Trace = {CurrentScreen(), TestConsole.Now, TestConsole.Pauses.size(), TestConsole.CursorChanges.size()};
 }
 
 // The screen as it stood once everything shown up to this virtual time had been shown.
@@ -74,6 +75,12 @@ inline std::vector<uint32_t> PausesSinceTrace() {
   for (size_t i = Trace.FirstPause; i < TestConsole.Pauses.size(); ++i)
     lengths.push_back(TestConsole.Pauses[i].Milliseconds);
   return lengths;
+}
+
+// The cursor's changes since tracing began, in order.
+inline std::vector<CursorChange> CursorChangesSinceTrace() {
+  return {TestConsole.CursorChanges.begin() + static_cast<std::ptrdiff_t>(Trace.FirstCursorChange),
+          TestConsole.CursorChanges.end()};
 }
 
 // Builds an expected list of pauses: count times the given length, for each pair.

@@ -16,8 +16,22 @@ struct ProgramEnded {
 };
 struct KeysRanOut {};
 
+// A hidden cursor's place shows nothing, so only its shape counts then.
+void NoteCursor() {
+  CursorChange now{TestConsole.Now, Console.Cursor, Console.CursorX, Console.CursorY};
+  auto& changes = TestConsole.CursorChanges;
+  if (!changes.empty()) {
+    const CursorChange& last = changes.back();
+    bool same = last.Shape == now.Shape &&
+                (now.Shape == CursorShape::Hidden || (last.Column == now.Column && last.Row == now.Row));
+    if (same) return;
+  }
+  changes.push_back(now);
+}
+
 void TestShow(Refresh kind) {
   if (kind == Refresh::WholeScreen) ++TestConsole.WholeScreenRefreshes;
+  NoteCursor();
   if (!TestConsole.TraceCells) return;
   for (int cell = 0; cell < ScreenBytes; cell += 2) {
     if (std::memcmp(&TestConsole.Shown[cell], &Console.ScreenCells[cell], 2) == 0) continue;
@@ -75,6 +89,7 @@ void ResetTestConsoleFor(std::string_view directoryName, std::string_view progra
   DrawStartScreen(directoryName, programName);
   StartConsole();
   std::memcpy(TestConsole.Shown, Console.ScreenCells, ScreenBytes);
+  NoteCursor();
 }
 
 void ResetTestConsole() { ResetTestConsoleFor("zef", "zefapp"); }
@@ -110,6 +125,15 @@ uint64_t PausedMilliseconds() {
   uint64_t total = 0;
   for (const auto& pause : TestConsole.Pauses) total += pause.Milliseconds;
   return total;
+}
+
+CursorChange CursorShownAt(uint64_t at) {
+  CursorChange shown = TestConsole.CursorChanges.front();
+  for (const CursorChange& change : TestConsole.CursorChanges) {
+    if (change.At > at) break;
+    shown = change;
+  }
+  return shown;
 }
 
 int64_t TimeCellShowed(int column, int row, uint8_t character, uint64_t after) {

@@ -28,6 +28,15 @@ struct CellChange {
   uint8_t Character, Attribute;
 };
 
+// The cursor as the device was asked to show it: its shape (Hidden when not shown) and
+// its place in screen coordinates.
+struct CursorChange {
+  uint64_t At;
+  CursorShape Shape;
+  uint8_t Column, Row;
+  bool operator==(const CursorChange&) const = default;
+};
+
 struct TestConsoleState {
   uint64_t Now = 0;
   std::vector<ScriptedKey> Keys;
@@ -41,6 +50,9 @@ struct TestConsoleState {
   bool TraceCells = false;
   std::vector<CellChange> Changes;
   uint8_t Shown[ScreenBytes] = {};
+  // Every change of the cursor's shape or, while it is shown, of its place, with its
+  // time; always kept, from the cursor at start on.
+  std::vector<CursorChange> CursorChanges;
   int Bells = 0;
   int WholeScreenRefreshes = 0;
 };
@@ -81,5 +93,7 @@ uint8_t AttributeAt(int column, int row);
 std::string RowText(int row, int firstColumn = 1, int lastColumn = ScreenColumns);
 // Total of all pauses so far.
 uint64_t PausedMilliseconds();
+// The cursor as shown once everything up to this virtual time had been shown.
+CursorChange CursorShownAt(uint64_t at);
 // The virtual time at which the cell first showed this character, or -1.
 int64_t TimeCellShowed(int column, int row, uint8_t character, uint64_t after = 0);
