@@ -166,9 +166,9 @@ TEST_F(ConsoleTest, SnapshotsCoverTheWholeScreenWhateverTheWindow) {
 TEST_F(ConsoleTest, TypeTextPausesAfterEveryCharacter) {
   TestConsole.TraceCells = true;
   RunOnTestConsole([] { TypeText("abc", 100); });
-  EXPECT_EQ(TimeCellShowed(1, 2, 'a'), 0);
-  EXPECT_EQ(TimeCellShowed(2, 2, 'b'), 100);
-  EXPECT_EQ(TimeCellShowed(3, 2, 'c'), 200);
+  EXPECT_EQ(TimeCellBecame(1, 2, {'a', 0x07}), 0);
+  EXPECT_EQ(TimeCellBecame(2, 2, {'b', 0x07}), 100);
+  EXPECT_EQ(TimeCellBecame(3, 2, {'c', 0x07}), 200);
   EXPECT_EQ(TestConsole.Now, 300u);
   ResetTestConsole();
   RunOnTestConsole([] { TypeText("", 100); });

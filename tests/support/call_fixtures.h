@@ -16,11 +16,6 @@
 
 using Screen = std::array<uint8_t, ScreenBytes>;
 
-struct Cell {
-  uint8_t Character, Attribute;
-  bool operator==(const Cell&) const = default;
-};
-
 inline Screen CurrentScreen() {
   Screen screen;
   std::copy(std::begin(Console.ScreenCells), std::end(Console.ScreenCells), screen.begin());
@@ -88,16 +83,6 @@ inline std::vector<uint32_t> Repeated(std::initializer_list<std::pair<int, uint3
   std::vector<uint32_t> lengths;
   for (const auto& [count, length] : groups) lengths.insert(lengths.end(), count, length);
   return lengths;
-}
-
-// The virtual time at which the cell first showed this character in this attribute
-// after the given time, or -1.
-inline int64_t TimeCellBecame(int column, int row, Cell cell, uint64_t after = 0) {
-  for (const CellChange& change : TestConsole.Changes)
-    if (change.At >= after && change.Column == column && change.Row == row &&
-        change.Character == cell.Character && change.Attribute == cell.Attribute)
-      return static_cast<int64_t>(change.At);
-  return -1;
 }
 
 // The board's screen as the dial-up leaves it for the logo: black in 0x07.

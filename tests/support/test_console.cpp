@@ -136,10 +136,10 @@ CursorChange CursorShownAt(uint64_t at) {
   return shown;
 }
 
-int64_t TimeCellShowed(int column, int row, uint8_t character, uint64_t after) {
+int64_t TimeCellBecame(int column, int row, Cell cell, uint64_t after) {
   for (const auto& change : TestConsole.Changes)
     if (change.At >= after && change.Column == column && change.Row == row &&
-        change.Character == character)
+        change.Character == cell.Character && change.Attribute == cell.Attribute)
       return static_cast<int64_t>(change.At);
   return -1;
 }

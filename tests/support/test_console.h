@@ -95,5 +95,11 @@ std::string RowText(int row, int firstColumn = 1, int lastColumn = ScreenColumns
 uint64_t PausedMilliseconds();
 // The cursor as shown once everything up to this virtual time had been shown.
 CursorChange CursorShownAt(uint64_t at);
-// The virtual time at which the cell first showed this character, or -1.
-int64_t TimeCellShowed(int column, int row, uint8_t character, uint64_t after = 0);
+struct Cell {
+  uint8_t Character, Attribute;
+  bool operator==(const Cell&) const = default;
+};
+
+// The virtual time at which the cell first showed this character in this attribute at
+// or after the given time, or -1. Needs TraceCells.
+int64_t TimeCellBecame(int column, int row, Cell cell, uint64_t after = 0);
