@@ -1,9 +1,13 @@
 // The modem dial-up on the terminal program's start-up screen: a box that comes and
 // goes while the modem is "initialised", its replies, the typed commands and the
 // connect messages. Nothing is sent anywhere; it is all printed with fixed pauses.
+#include <string>
+#include <string_view>
+
 #include "call/call.h"
 #include "console/console.h"
 #include "console/effects.h"
+#include "data/box_glyphs.h"
 #include "settings.h"
 
 void DialModem() {
@@ -33,6 +37,13 @@ void DialModem() {
   ShowConnect();
 }
 
+// The box's rows, 24 columns each.
+static std::string BoxEdge(char left, char right) {
+  return left + std::string(22, BoxDoubleHorizontal) + right;
+}
+
+static std::string BoxSide() { return BoxSingleVertical + std::string(22, ' ') + BoxSingleVertical; }
+
 static void WriteBoxRow(int row, std::string_view text) {
   MoveCursor(29, row);
   PutText(text);
@@ -42,18 +53,18 @@ static void WriteBoxRow(int row, std::string_view text) {
 void ShowModemBox() {
   MoveCursor(29, 11);
   SetAttribute(0x1F);
-  PutText("\xD5\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB8");
+  PutText(BoxEdge(BoxMixedTopLeft, BoxMixedTopRight));
   PutLine();
-  WriteBoxRow(12, "\xB3                      \xB3");
+  WriteBoxRow(12, BoxSide());
   MoveCursor(29, 13);
-  PutText("\xB3  ");
+  PutText(std::string(1, BoxSingleVertical) + "  ");
   SetAttribute(0x1E);
   PutText("Initializing modem  ");
   SetAttribute(0x1F);
-  PutChar('\xB3');
+  PutChar(BoxSingleVertical);
   PutLine();
-  WriteBoxRow(14, "\xB3                      \xB3");
-  WriteBoxRow(15, "\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBE");
+  WriteBoxRow(14, BoxSide());
+  WriteBoxRow(15, BoxEdge(BoxMixedBottomLeft, BoxMixedBottomRight));
   Pause(2500);
 }
 

@@ -4,18 +4,10 @@
 #include <array>
 #include <string_view>
 
+#include "data/box_glyphs.h"
 #include "data/call_data.h"
 
 namespace {
-
-constexpr char DoubleHorizontal = '\xCD';
-constexpr char DoubleVertical = '\xBA';
-constexpr char DoubleTopLeft = '\xC9';
-constexpr char DoubleTopRight = '\xBB';
-constexpr char DoubleBottomLeft = '\xC8';
-constexpr char DoubleBottomRight = '\xBC';
-constexpr char DoubleTeeDown = '\xCB';
-constexpr char LowerHalfBlock = '\xDC';
 
 constexpr void PutCell(ScreenImage& image, int column, int row, char character, uint8_t attribute) {
   int cell = CellOffset(column, row);
@@ -127,32 +119,32 @@ constexpr std::array<PlacedLine, 11> SplashParagraphs = {{
 
 // The small frame round the title, columns 1 to 41 of rows 1 to 11.
 constexpr void DrawSmallFrame(ScreenImage& image) {
-  PutCell(image, 1, 1, DoubleTopLeft, SplashFrame);
-  FillRow(image, 1, 2, 40, DoubleHorizontal, SplashFrame);
-  PutCell(image, 41, 1, DoubleTopRight, SplashFrame);
+  PutCell(image, 1, 1, BoxDoubleTopLeft, SplashFrame);
+  FillRow(image, 1, 2, 40, BoxDoubleHorizontal, SplashFrame);
+  PutCell(image, 41, 1, BoxDoubleTopRight, SplashFrame);
   for (int row = 2; row <= 10; ++row) {
-    PutCell(image, 1, row, DoubleVertical, SplashFrame);
-    PutCell(image, 41, row, DoubleVertical, SplashFrame);
+    PutCell(image, 1, row, BoxDoubleVertical, SplashFrame);
+    PutCell(image, 41, row, BoxDoubleVertical, SplashFrame);
   }
-  PutCell(image, 1, 11, DoubleBottomLeft, SplashFrame);
-  FillRow(image, 11, 3, 40, DoubleHorizontal, SplashFrame);
-  PutCell(image, 41, 11, DoubleBottomRight, SplashFrame);
+  PutCell(image, 1, 11, BoxDoubleBottomLeft, SplashFrame);
+  FillRow(image, 11, 3, 40, BoxDoubleHorizontal, SplashFrame);
+  PutCell(image, 41, 11, BoxDoubleBottomRight, SplashFrame);
 }
 
 // The large frame, columns 2 to 80 of rows 10 to 25: its top edge joins the small
 // frame's right side, and its left side begins in the small frame's bottom edge.
 constexpr void DrawLargeFrame(ScreenImage& image) {
-  FillRow(image, 10, 42, 79, DoubleHorizontal, SplashFrame);
-  PutCell(image, 80, 10, DoubleTopRight, SplashFrame);
-  PutCell(image, 2, 11, DoubleTeeDown, SplashFrame);
-  PutCell(image, 80, 11, DoubleVertical, SplashFrame);
+  FillRow(image, 10, 42, 79, BoxDoubleHorizontal, SplashFrame);
+  PutCell(image, 80, 10, BoxDoubleTopRight, SplashFrame);
+  PutCell(image, 2, 11, BoxDoubleTeeDown, SplashFrame);
+  PutCell(image, 80, 11, BoxDoubleVertical, SplashFrame);
   for (int row = 12; row <= 24; ++row) {
-    PutCell(image, 2, row, DoubleVertical, SplashFrame);
-    PutCell(image, 80, row, DoubleVertical, SplashFrame);
+    PutCell(image, 2, row, BoxDoubleVertical, SplashFrame);
+    PutCell(image, 80, row, BoxDoubleVertical, SplashFrame);
   }
-  PutCell(image, 2, 25, DoubleBottomLeft, SplashFrame);
-  FillRow(image, 25, 3, 79, DoubleHorizontal, SplashFrame);
-  PutCell(image, 80, 25, DoubleBottomRight, SplashFrame);
+  PutCell(image, 2, 25, BoxDoubleBottomLeft, SplashFrame);
+  FillRow(image, 25, 3, 79, BoxDoubleHorizontal, SplashFrame);
+  PutCell(image, 80, 25, BoxDoubleBottomRight, SplashFrame);
 }
 
 constexpr ScreenImage BuildSplashImage() {

@@ -6,6 +6,7 @@
 #include "appfile/appfile.h"
 #include "console/console.h"
 #include "console/effects.h"
+#include "data/box_glyphs.h"
 #include "interview/interview.h"
 #include "run/record.h"
 
@@ -15,33 +16,26 @@ constexpr int WindowLeft = 12;
 constexpr int BarLeft = 14;
 constexpr int BarLength = 40;
 
-// Box and block characters of code page 437.
-constexpr char DoubleTopLeft = '\xD5', DoubleTopRight = '\xB8';
-constexpr char DoubleBottomLeft = '\xD4', DoubleBottomRight = '\xBE';
-constexpr char DoubleHorizontal = '\xCD', Vertical = '\xB3', Horizontal = '\xC4';
-constexpr char TitleLeft = '\xB5', TitleRight = '\xC6';
-constexpr char LightShade = '\xB0', FullBlock = '\xDB';
-
 // Every row starts in white on blue, whatever the attribute was.
 constexpr std::string_view RowStart = "!15!17";
 
 std::string Repeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
 
 std::string FramedRow(std::string_view inside) {
-  return std::string(RowStart) + Vertical + std::string(inside) + Vertical;
+  return std::string(RowStart) + BoxSingleVertical + std::string(inside) + BoxSingleVertical;
 }
 
 std::string TitleRow() {
-  return std::string(RowStart) + DoubleTopLeft + DoubleHorizontal + TitleLeft +
-         " Zmodem CRC-32 download - press Esc to abort " + TitleRight + Repeat(DoubleHorizontal, 8) +
-         DoubleTopRight;
+  return std::string(RowStart) + BoxMixedTopLeft + BoxDoubleHorizontal + BoxMixedTeeLeft +
+         " Zmodem CRC-32 download - press Esc to abort " + BoxMixedTeeRight + Repeat(BoxDoubleHorizontal, 8) +
+         BoxMixedTopRight;
 }
 
 std::string BottomRow() {
-  return std::string(RowStart) + DoubleBottomLeft + Repeat(DoubleHorizontal, 56) + DoubleBottomRight;
+  return std::string(RowStart) + BoxMixedBottomLeft + Repeat(BoxDoubleHorizontal, 56) + BoxMixedBottomRight;
 }
 
-std::string SeparatorRow() { return FramedRow(" !14" + Repeat(Horizontal, 54) + " !15"); }
+std::string SeparatorRow() { return FramedRow(" !14" + Repeat(BoxSingleHorizontal, 54) + " !15"); }
 
 void DrawRow(int row, const std::string& text) {
   MoveCursor(WindowLeft, row);
