@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 pictures=docs/pictures
-font=/usr/share/consolefonts/default8x16.psf.gz  # the VGA's own 8x16 font, from console-data
+font=/usr/share/consolefonts/default8x16.psf.gz  # read from VGA hardware; console-data, GPL-2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

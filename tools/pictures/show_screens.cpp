@@ -283,10 +283,13 @@ bool WriteScreens(const char* path) {
   return std::fclose(out) == 0;
 }
 
+// Each moment is looked for after the one before, so the first missing one is the one
+// whose screen changed.
 bool EveryMomentFound() {
-  for (size_t i = Show.NextMoment; i < MomentCount; ++i)
-    std::fprintf(stderr, "show_screens: the moment of %s never came\n", Moments[i].Name);
-  return Show.NextMoment == MomentCount;
+  if (Show.NextMoment == MomentCount) return true;
+  std::fprintf(stderr, "show_screens: the moment of %s never came (its screen changed?), nor any after it\n",
+               Moments[Show.NextMoment].Name);
+  return false;
 }
 
 }  // namespace
