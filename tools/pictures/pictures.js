@@ -4,15 +4,15 @@
 // the 16 colours of the VGA palette, 640x400 pixels. Node.js alone: zlib writes and reads
 // the PNGs.
 //
-//   node pictures.js write SCREENS FONT CAST DIR   writes DIR/<name>.png and copies CAST into DIR
+//   node pictures.js write SCREENS FONT CAST DIR   the pictures into DIR, CAST copied there
 //   node pictures.js check SCREENS FONT CAST DIR   says which of DIR's pictures, or its
 //                                                  recording, no longer match the screens
 //
-// Blink: the attribute's bit 7 is drawn in its visible phase (the foreground shown) on
-// the background of bits 4-6, and a shown cursor likewise: the cursor the show asks for
-// (scan lines 5 to 6 of the PC's 8-line cell) is scan lines 12 and 13 of a 16-line
-// glyph, in the cell's foreground colour; the terminal's own default shape is the
-// PC's default underline, lines 14 and 15.
+// Blink: a cell with the attribute's bit 7 is drawn in its visible phase, foreground on
+// the background of bits 4-6. A shown cursor is drawn too, in the cell's foreground
+// colour: the cursor the show asks for (scan lines 5 to 6 of the PC's 8-line cell) as
+// a VGA BIOS stretches it, lines 12 and 13 of the 16; the terminal's own default shape
+// as the PC's default underline, lines 14 and 15.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -28,7 +28,7 @@ const Palette = [
 ];
 const CursorLines = { underline: [12, 13], default: [14, 15], hidden: [] };
 
-// ---- The font ----------------------------------------------------------------------------
+// ---- The font ------------------------------------------------------------------------
 
 // A PSF1 font of 256 8x16 glyphs. Cells index it by their byte, as a VGA's character
 // generator does; its Unicode table must give each byte the glyph the terminal shows
@@ -41,7 +41,8 @@ function LoadFont(file, glyphs) {
   const table = UnicodeTable(bytes, 4 + 256 * GlyphHeight);
   for (let byte = 1; byte < 256; ++byte)
     if (table && !table[byte].includes(glyphs[byte]))
-      throw new Error(`${file}: glyph ${byte} is not U+${glyphs[byte].toString(16)}: not in code page 437 order`);
+      throw new Error(`${file}: glyph ${byte} is not U+${glyphs[byte].toString(16)}, ` +
+                      'so the font is not in code page 437 order');
   return bytes.subarray(4, 4 + 256 * GlyphHeight);
 }
 
@@ -57,7 +58,7 @@ function UnicodeTable(bytes, start) {
   return table;
 }
 
-// ---- Drawing -------------------------------------------------------------------------------
+// ---- Drawing -------------------------------------------------------------------------
 
 // One palette index per pixel, row by row.
 function DrawScreen(picture, font) {
@@ -68,11 +69,7 @@ function DrawScreen(picture, font) {
       const cell = (row * Columns + column) * 2;
       DrawCell(pixels, font, column, row, cells[cell], cells[cell + 1]);
     }
-  const cursorCell = ((picture.cursorRow - 1) * Columns + picture.cursorColumn - 1) * 2;
-  for (const line of CursorLines[picture.cursor])
-    for (let x = 0; x < GlyphWidth; ++x)
-      pixels[((picture.cursorRow - 1) * GlyphHeight + line) * Width + (picture.cursorColumn - 1) * GlyphWidth + x] =
-          cells[cursorCell + 1] & 0x0f;
+  DrawCursor(pixels, picture, cells);
   return pixels;
 }
 
@@ -81,11 +78,21 @@ function DrawCell(pixels, font, column, row, character, attribute) {
   for (let line = 0; line < GlyphHeight; ++line) {
     const bits = font[character * GlyphHeight + line];
     const start = (row * GlyphHeight + line) * Width + column * GlyphWidth;
-    for (let x = 0; x < GlyphWidth; ++x) pixels[start + x] = bits & (0x80 >> x) ? foreground : background;
+    for (let x = 0; x < GlyphWidth; ++x)
+      pixels[start + x] = bits & (0x80 >> x) ? foreground : background;
   }
 }
 
-// ---- PNG -----------------------------------------------------------------------------------
+function DrawCursor(pixels, picture, cells) {
+  const column = picture.cursorColumn - 1, row = picture.cursorRow - 1;
+  const colour = cells[(row * Columns + column) * 2 + 1] & 0x0f;
+  for (const line of CursorLines[picture.cursor]) {
+    const start = (row * GlyphHeight + line) * Width + column * GlyphWidth;
+    pixels.fill(colour, start, start + GlyphWidth);
+  }
+}
+
+// ---- PNG -----------------------------------------------------------------------------
 
 const CrcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -117,14 +124,17 @@ function EncodePng(pixels) {
   header.set([4, 3, 0, 0, 0], 8);  // bit depth 4, indexed colour, no interlace
   const palette = Buffer.alloc(16 * 3);
   Palette.forEach((rgb, i) => palette.set([rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff], i * 3));
-  const rowBytes = Width / 2;
-  const raw = Buffer.alloc((rowBytes + 1) * Height);
+  const rowBytes = Width / 2 + 1;  // the filter byte, then two pixels a byte
+  const raw = Buffer.alloc(rowBytes * Height);
   for (let y = 0; y < Height; ++y)
     for (let x = 0; x < Width; x += 2)
-      raw[y * (rowBytes + 1) + 1 + x / 2] = (pixels[y * Width + x] << 4) | pixels[y * Width + x + 1];
+      raw[y * rowBytes + 1 + x / 2] = (pixels[y * Width + x] << 4) | pixels[y * Width + x + 1];
   return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Chunk('IHDR', header),
-    Chunk('PLTE', palette), Chunk('IDAT', zlib.deflateSync(raw, { level: 9 })), Chunk('IEND', Buffer.alloc(0)),
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    Chunk('IHDR', header),
+    Chunk('PLTE', palette),
+    Chunk('IDAT', zlib.deflateSync(raw, { level: 9 })),
+    Chunk('IEND', Buffer.alloc(0)),
   ]);
 }
 
@@ -132,8 +142,9 @@ function EncodePng(pixels) {
 // filters: what the picture shows, not how the file happens to be compressed.
 function DecodePng(file) {
   const bytes = fs.readFileSync(file);
-  let at = 8, header, palette, data = [];
-  while (at < bytes.length) {
+  const data = [];
+  let header, palette;
+  for (let at = 8; at < bytes.length;) {
     const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
     const body = bytes.subarray(at + 8, at + 8 + length);
     if (type === 'IHDR') header = body;
@@ -146,21 +157,24 @@ function DecodePng(file) {
   if (header[12] !== 0 || depth > 8 || (colourType !== 3 && colourType !== 2))
     throw new Error(`${file}: not an indexed or 8-bit RGB PNG without interlace`);
   const channels = colourType === 2 ? 3 : 1;
-  const rows = Unfilter(zlib.inflateSync(Buffer.concat(data)), Math.ceil(width * channels * depth / 8),
-                        height, Math.max(1, channels * depth / 8));
+  const rows = Unfilter(zlib.inflateSync(Buffer.concat(data)),
+                        Math.ceil(width * channels * depth / 8), height,
+                        Math.max(1, channels * depth / 8));
   const colours = new Uint32Array(width * height);
   for (let y = 0; y < height; ++y)
     for (let x = 0; x < width; ++x) {
-      const row = rows[y];
-      if (colourType === 2) colours[y * width + x] = (row[x * 3] << 16) | (row[x * 3 + 1] << 8) | row[x * 3 + 2];
-      else {
-        const bit = x * depth, index = (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
-        colours[y * width + x] = (palette[index * 3] << 16) | (palette[index * 3 + 1] << 8) | palette[index * 3 + 2];
+      let source = rows[y], at = x * 3;
+      if (colourType === 3) {
+        const bit = x * depth;
+        at = ((source[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1)) * 3;
+        source = palette;
       }
+      colours[y * width + x] = (source[at] << 16) | (source[at + 1] << 8) | source[at + 2];
     }
   return { width, height, colours };
 }
 
+// The rows of the image with the filters undone; step is the bytes of a whole pixel.
 function Unfilter(raw, rowBytes, height, step) {
   const rows = [];
   let previous = Buffer.alloc(rowBytes);
@@ -168,9 +182,9 @@ function Unfilter(raw, rowBytes, height, step) {
     const filter = raw[y * (rowBytes + 1)];
     const row = Buffer.from(raw.subarray(y * (rowBytes + 1) + 1, (y + 1) * (rowBytes + 1)));
     for (let i = 0; i < rowBytes; ++i) {
-      const left = i >= step ? row[i - step] : 0, up = previous[i], upLeft = i >= step ? previous[i - step] : 0;
-      const guess = filter === 1 ? left : filter === 2 ? up : filter === 3 ? (left + up) >> 1
-                  : filter === 4 ? Paeth(left, up, upLeft) : 0;
+      const left = i >= step ? row[i - step] : 0, up = previous[i];
+      const upLeft = i >= step ? previous[i - step] : 0;
+      const guess = [0, left, up, (left + up) >> 1, Paeth(left, up, upLeft)][filter];
       row[i] = (row[i] + guess) & 0xff;
     }
     rows.push(row);
@@ -184,13 +198,19 @@ function Paeth(a, b, c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// ---- Writing and checking -------------------------------------------------------------------
+// ---- Writing and checking ------------------------------------------------------------
+
+function MadeFiles(screens, cast) {
+  const pictures = screens.pictures.map((picture) => picture.name + '.png');
+  return new Set([path.basename(cast), ...pictures]);
+}
 
 // The pictures and the recording into DIR, and out of it what no screen makes any more.
 function Write(screens, font, cast, dir) {
   fs.mkdirSync(dir, { recursive: true });
-  const made = new Set([path.basename(cast), ...screens.pictures.map((picture) => picture.name + '.png')]);
-  for (const name of fs.readdirSync(dir).filter((name) => /\.(png|cast)$/.test(name) && !made.has(name))) {
+  const made = MadeFiles(screens, cast);
+  for (const name of fs.readdirSync(dir)) {
+    if (made.has(name) || !/\.(png|cast)$/.test(name)) continue;
     fs.unlinkSync(path.join(dir, name));
     console.log(`removed ${path.join(dir, name)}: no screen makes it any more`);
   }
@@ -198,50 +218,54 @@ function Write(screens, font, cast, dir) {
     const file = path.join(dir, picture.name + '.png');
     const png = EncodePng(DrawScreen(picture, font));
     fs.writeFileSync(file, png);
-    console.log(`wrote ${file}: ${Width}x${Height}, ${png.length} bytes, the screen at ${picture.at / 1000} s`);
+    console.log(`wrote ${file}: ${Width}x${Height}, ${png.length} bytes, ` +
+                `the screen at ${picture.at / 1000} s`);
   }
-  fs.copyFileSync(cast, path.join(dir, path.basename(cast)));
-  const events = fs.readFileSync(cast, 'utf8').trimEnd().split('\n').length - 1;
-  console.log(`wrote ${path.join(dir, path.basename(cast))}: ${events} writes, ${fs.statSync(cast).size} bytes`);
+  const recording = path.join(dir, path.basename(cast));
+  fs.copyFileSync(cast, recording);
+  const writes = fs.readFileSync(cast, 'utf8').trimEnd().split('\n').length - 1;
+  console.log(`wrote ${recording}: ${writes} writes, ${fs.statSync(cast).size} bytes`);
 }
 
 // Where a committed picture first differs from the current screen, or null.
-function FirstDifference(picture, font, file) {
+function PictureDifference(picture, font, file) {
   if (!fs.existsSync(file)) return 'missing';
   const stored = DecodePng(file);
-  if (stored.width !== Width || stored.height !== Height) return `${stored.width}x${stored.height}, not ${Width}x${Height}`;
+  if (stored.width !== Width || stored.height !== Height)
+    return `${stored.width}x${stored.height}, not ${Width}x${Height}`;
   const pixels = DrawScreen(picture, font);
-  for (let i = 0; i < pixels.length; ++i)
-    if (stored.colours[i] !== Palette[pixels[i]]) {
-      const x = i % Width, y = Math.floor(i / Width);
-      return `first differs at column ${Math.floor(x / GlyphWidth) + 1}, row ${Math.floor(y / GlyphHeight) + 1}`;
-    }
-  return null;
+  const first = pixels.findIndex((index, i) => stored.colours[i] !== Palette[index]);
+  if (first < 0) return null;
+  const column = Math.floor((first % Width) / GlyphWidth) + 1;
+  const row = Math.floor(first / Width / GlyphHeight) + 1;
+  return `first differs at column ${column}, row ${row}`;
 }
 
-function WriteTime(line) {
-  return line ? `at ${JSON.parse(line)[0]} s of the call` : 'past the end of the call';
-}
-
+// Where the committed recording first differs from the current one, or null.
 function CastDifference(cast, file) {
   if (!fs.existsSync(file)) return 'missing';
-  const now = fs.readFileSync(cast, 'utf8').split('\n'), stored = fs.readFileSync(file, 'utf8').split('\n');
-  for (let i = 0; i < Math.max(now.length, stored.length); ++i)
-    if (now[i] !== stored[i]) return i === 0 ? 'its header differs' : `its write ${i} differs, ${WriteTime(now[i])}`;
-  return null;
+  const now = fs.readFileSync(cast, 'utf8').split('\n');
+  const stored = fs.readFileSync(file, 'utf8').split('\n');
+  let first = 0;
+  while (first < Math.max(now.length, stored.length) && now[first] === stored[first]) ++first;
+  if (first === Math.max(now.length, stored.length)) return null;
+  if (first === 0) return 'its header differs';
+  const when = now[first] ? `at ${JSON.parse(now[first])[0]} s of the call`
+                          : 'past the end of the call';
+  return `its write ${first} differs, ${when}`;
 }
 
 function Check(screens, font, cast, dir) {
   const stale = [];
-  const made = new Set([path.basename(cast)]);
   for (const picture of screens.pictures) {
     const file = path.join(dir, picture.name + '.png');
-    made.add(picture.name + '.png');
-    const difference = FirstDifference(picture, font, file);
+    const difference = PictureDifference(picture, font, file);
     if (difference) stale.push(`${file}: ${difference}`);
   }
-  const castDifference = CastDifference(cast, path.join(dir, path.basename(cast)));
-  if (castDifference) stale.push(`${path.join(dir, path.basename(cast))}: ${castDifference}`);
+  const recording = path.join(dir, path.basename(cast));
+  const difference = CastDifference(cast, recording);
+  if (difference) stale.push(`${recording}: ${difference}`);
+  const made = MadeFiles(screens, cast);
   for (const name of fs.readdirSync(dir).filter((name) => !made.has(name)))
     stale.push(`${path.join(dir, name)}: no screen makes it any more`);
   for (const line of stale) console.log(`stale: ${line}`);

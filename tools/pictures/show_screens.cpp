@@ -119,7 +119,7 @@ struct Picture {
   CursorShape Cursor;
 };
 
-struct ShowRecord {
+struct RecorderState {
   ConsoleDevice TestDevice;       // the test console's own procedures, which ours wrap
   std::vector<uint32_t> Thinks;   // per scripted key
   size_t NextMoment;
@@ -129,89 +129,89 @@ struct ShowRecord {
   OutputBuffer Out;
 };
 
-ShowRecord Show;
+RecorderState Recorder;
 
 void TakePicture(Event event) {
-  if (Show.NextMoment >= MomentCount) return;
-  const Moment& moment = Moments[Show.NextMoment];
+  if (Recorder.NextMoment >= MomentCount) return;
+  const Moment& moment = Moments[Recorder.NextMoment];
   if (moment.When != event || !moment.Matches()) return;
-  Picture& picture = Show.Pictures.emplace_back();
+  Picture& picture = Recorder.Pictures.emplace_back();
   picture.Name = moment.Name;
   picture.At = TestConsole.Now;
   std::memcpy(picture.Cells, Console.ScreenCells, ScreenBytes);
   picture.CursorX = Console.CursorX;
   picture.CursorY = Console.CursorY;
   picture.Cursor = Console.Cursor;
-  ++Show.NextMoment;
+  ++Recorder.NextMoment;
 }
 
 // One write to the terminal: the bytes the renderer queued, as a cast event.
 void RecordWrite() {
-  if (!Show.Cast || Show.Out.Length == 0) return;
+  if (!Recorder.Cast || Recorder.Out.Length == 0) return;
   std::string text;
-  for (size_t i = 0; i < Show.Out.Length; ++i) {
-    unsigned char c = static_cast<unsigned char>(Show.Out.Bytes[i]);
+  for (size_t i = 0; i < Recorder.Out.Length; ++i) {
+    unsigned char c = static_cast<unsigned char>(Recorder.Out.Bytes[i]);
     char escaped[8];
     if (c == '"' || c == '\\') text += '\\', text += static_cast<char>(c);
     else if (c < 0x20 || c == 0x7F) std::snprintf(escaped, sizeof escaped, "\\u%04x", c), text += escaped;
     else text += static_cast<char>(c);  // the renderer's UTF-8 goes through as it is
   }
-  std::fprintf(Show.Cast, "[%llu.%03llu, \"o\", \"%s\"]\n",
+  std::fprintf(Recorder.Cast, "[%llu.%03llu, \"o\", \"%s\"]\n",
                static_cast<unsigned long long>(TestConsole.Now / 1000),
                static_cast<unsigned long long>(TestConsole.Now % 1000), text.c_str());
-  Show.Out.Length = 0;
+  Recorder.Out.Length = 0;
 }
 
 // A key scripted as not yet pressed is pressed now, its thinking time from now.
 void PressWhenAsked() {
   size_t next = TestConsole.NextKey;
   if (next < TestConsole.Keys.size() && TestConsole.Keys[next].At == NotYetPressed)
-    TestConsole.Keys[next].At = TestConsole.Now + Show.Thinks[next];
+    TestConsole.Keys[next].At = TestConsole.Now + Recorder.Thinks[next];
 }
 
 void ShowAndRecord(Refresh kind) {
-  Show.TestDevice.Show(kind);
-  if (Show.Cast) RenderConsole(Show.View, Console, kind, Show.Out);
+  Recorder.TestDevice.Show(kind);
+  if (Recorder.Cast) RenderConsole(Recorder.View, Console, kind, Recorder.Out);
   RecordWrite();
 }
 
 void PauseAfterPicture(uint32_t milliseconds) {
   TakePicture(Event::Paused);
-  Show.TestDevice.Sleep(milliseconds);
+  Recorder.TestDevice.Sleep(milliseconds);
 }
 
 void QueueBell() {
-  Show.TestDevice.Bell();
-  if (Show.Cast) AppendOutput(Show.Out, "\a", 1);
+  Recorder.TestDevice.Bell();
+  if (Recorder.Cast) AppendOutput(Recorder.Out, "\a", 1);
 }
 
 void RestoreModeAndRecord() {
-  Show.TestDevice.RestoreMode();
-  if (Show.Cast) RenderRestoredMode(Show.View, Console.StartAttribute, Show.Out);
+  Recorder.TestDevice.RestoreMode();
+  if (Recorder.Cast) RenderRestoredMode(Recorder.View, Console.StartAttribute, Recorder.Out);
   RecordWrite();
 }
 
 KeyCode TakePacedKey() {
   PressWhenAsked();
   TakePicture(Event::WaitingForKey);
-  return Show.TestDevice.TakeKey();
+  return Recorder.TestDevice.TakeKey();
 }
 
 void AwaitPacedKey() {
   PressWhenAsked();
   TakePicture(Event::WaitingForKey);
-  Show.TestDevice.AwaitKey();
+  Recorder.TestDevice.AwaitKey();
 }
 
 // The terminal given back as the program leaves it, as the real device does.
 [[noreturn]] void LeaveAndRecord(uint8_t exitCode, std::string_view errorLine) {
   TakePicture(Event::Ended);
-  if (Show.Cast) {
+  if (Recorder.Cast) {
     char restore[64];
-    AppendOutput(Show.Out, restore, static_cast<size_t>(FormatRestore(restore, Console.CursorX, Console.CursorY)));
+    AppendOutput(Recorder.Out, restore, static_cast<size_t>(FormatRestore(restore, Console.CursorX, Console.CursorY)));
   }
   RecordWrite();
-  Show.TestDevice.Leave(exitCode, errorLine);
+  Recorder.TestDevice.Leave(exitCode, errorLine);
   std::abort();  // not reached: the test console's Leave does not return
 }
 
@@ -219,7 +219,7 @@ void AwaitPacedKey() {
 // keys scripted as not yet pressed; pictures taken, or the call recorded into the cast.
 void StartShow(const std::vector<PacedKey>& keys, bool takePictures, FILE* cast) {
   ResetTestConsole();
-  Show.TestDevice = Device;
+  Recorder.TestDevice = Device;
   Device.Show = ShowAndRecord;
   Device.Bell = QueueBell;
   Device.Sleep = PauseAfterPicture;
@@ -227,19 +227,19 @@ void StartShow(const std::vector<PacedKey>& keys, bool takePictures, FILE* cast)
   Device.TakeKey = TakePacedKey;
   Device.AwaitKey = AwaitPacedKey;
   Device.Leave = LeaveAndRecord;
-  Show.Thinks.clear();
+  Recorder.Thinks.clear();
   for (const PacedKey& key : keys) {
     PressKey(NotYetPressed, key.Key);
-    Show.Thinks.push_back(key.Think);
+    Recorder.Thinks.push_back(key.Think);
   }
-  Show.NextMoment = takePictures ? 0 : MomentCount;
-  Show.Cast = cast;
+  Recorder.NextMoment = takePictures ? 0 : MomentCount;
+  Recorder.Cast = cast;
   if (!cast) return;
-  ForgetView(Show.View);
-  Show.View.Colours = ColourForm::TrueColour;
-  Show.Out.Length = 0;
-  AppendOutput(Show.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-  RenderRepaint(Show.View, Console, Show.Out);
+  ForgetView(Recorder.View);
+  Recorder.View.Colours = ColourForm::TrueColour;
+  Recorder.Out.Length = 0;
+  AppendOutput(Recorder.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+  RenderRepaint(Recorder.View, Console, Recorder.Out);
   RecordWrite();
 }
 
@@ -275,9 +275,9 @@ bool WriteScreens(const char* path) {
   for (int byte = 0; byte < 256; ++byte)
     std::fprintf(out, "%s%u", byte ? ", " : "", GlyphCodePoint(static_cast<uint8_t>(byte)));
   std::fprintf(out, "],\n \"pictures\": [\n");
-  for (size_t i = 0; i < Show.Pictures.size(); ++i) {
+  for (size_t i = 0; i < Recorder.Pictures.size(); ++i) {
     if (i) std::fprintf(out, ",\n");
-    WritePicture(out, Show.Pictures[i]);
+    WritePicture(out, Recorder.Pictures[i]);
   }
   std::fprintf(out, "\n]}\n");
   return std::fclose(out) == 0;
@@ -286,9 +286,9 @@ bool WriteScreens(const char* path) {
 // Each moment is looked for after the one before, so the first missing one is the one
 // whose screen changed.
 bool EveryMomentFound() {
-  if (Show.NextMoment == MomentCount) return true;
+  if (Recorder.NextMoment == MomentCount) return true;
   std::fprintf(stderr, "show_screens: the moment of %s never came (its screen changed?), nor any after it\n",
-               Moments[Show.NextMoment].Name);
+               Moments[Recorder.NextMoment].Name);
   return false;
 }
 
