@@ -49,7 +49,9 @@ bool AnyRowStartsWith(std::string_view text) {
 }
 
 bool TelixTyped() { return RowText(3, 1, 14) == "C:\\TELIX>telix"; }
-bool SplashShown() { return std::memcmp(Console.ScreenCells, SplashImage.data(), ScreenBytes) == 0; }
+bool SplashShown() {
+  return std::memcmp(Console.ScreenCells, SplashImage.data(), ScreenBytes) == 0;
+}
 bool Connected() { return RowText(17, 1, 13) == "CONNECT 57600"; }
 bool MusicChosen() { return RowText(17, 37, 44) == " MUSiC  "; }
 bool CityAsked() { return AnyRowStartsWith("k, what is your city and province/state?"); }
@@ -153,7 +155,8 @@ void RecordWrite() {
     unsigned char c = static_cast<unsigned char>(Recorder.Out.Bytes[i]);
     char escaped[8];
     if (c == '"' || c == '\\') text += '\\', text += static_cast<char>(c);
-    else if (c < 0x20 || c == 0x7F) std::snprintf(escaped, sizeof escaped, "\\u%04x", c), text += escaped;
+    else if (c < 0x20 || c == 0x7F)
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c), text += escaped;
     else text += static_cast<char>(c);  // the renderer's UTF-8 goes through as it is
   }
   std::fprintf(Recorder.Cast, "[%llu.%03llu, \"o\", \"%s\"]\n",
@@ -208,7 +211,8 @@ void AwaitPacedKey() {
   TakePicture(Event::Ended);
   if (Recorder.Cast) {
     char restore[64];
-    AppendOutput(Recorder.Out, restore, static_cast<size_t>(FormatRestore(restore, Console.CursorX, Console.CursorY)));
+    int length = FormatRestore(restore, Console.CursorX, Console.CursorY);
+    AppendOutput(Recorder.Out, restore, static_cast<size_t>(length));
   }
   RecordWrite();
   Recorder.TestDevice.Leave(exitCode, errorLine);
@@ -256,7 +260,8 @@ bool PlayCall(const char* name) {
 // ---- Writing --------------------------------------------------------------------------------
 
 const char* CursorName(CursorShape shape) {
-  return shape == CursorShape::Hidden ? "hidden" : shape == CursorShape::Underline ? "underline" : "default";
+  if (shape == CursorShape::Hidden) return "hidden";
+  return shape == CursorShape::Underline ? "underline" : "default";
 }
 
 void WritePicture(FILE* out, const Picture& picture) {
@@ -287,8 +292,8 @@ bool WriteScreens(const char* path) {
 // whose screen changed.
 bool EveryMomentFound() {
   if (Recorder.NextMoment == MomentCount) return true;
-  std::fprintf(stderr, "show_screens: the moment of %s never came (its screen changed?), nor any after it\n",
-               Moments[Recorder.NextMoment].Name);
+  std::fprintf(stderr, "show_screens: the moment of %s never came (its screen changed?), "
+                       "nor any after it\n", Moments[Recorder.NextMoment].Name);
   return false;
 }
 
@@ -304,7 +309,8 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  std::fprintf(cast, "{\"version\": 2, \"width\": 80, \"height\": 25, \"title\": \"zefapp: a LoGoFF call\", "
+  std::fprintf(cast, "{\"version\": 2, \"width\": 80, \"height\": 25, "
+                     "\"title\": \"zefapp: a LoGoFF call\", "
                      "\"env\": {\"TERM\": \"xterm-256color\", \"COLORTERM\": \"truecolor\"}}\n");
   // The Musician call writes its application file: into a directory of its own.
   EnterScratchDirectory();
