@@ -7,7 +7,9 @@
 // that ends on a failure leaves the directory as it found it.
 //
 // The directory is opened once and every later call is made relative to it, so the
-// file cannot land anywhere else even if the current directory changes meanwhile.
+// file cannot land anywhere else even if the current directory changes meanwhile. It is
+// opened as a path only (O_PATH), which needs no read permission: a directory this user
+// may write but not list (a drop box) takes the file like any other.
 #include "platform/files.h"
 
 #include <cerrno>
@@ -146,7 +148,7 @@ static int RefusalOfExistingFile(mode_t& mode) {
 static bool OpenDirectory() {
   if (Injected(FileFaults.Open, FileFaults.Opens)) return false;
   int fd;
-  do fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  do fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   DirectoryFd = fd;
   return fd >= 0;
@@ -225,9 +227,15 @@ static bool FlushTemporaryFile() {
   return CloseFile(fd) == 0;
 }
 
-// The rename is on disk once the directory is; the file is in place whatever this
-// reports, so a failure here is not one of the application file.
-static void FlushDirectory() { fsync(DirectoryFd); }
+// The rename is on disk once the directory is. The directory descriptor holds a path
+// only, so the flush needs one opened for reading, which a drop box does not allow; the
+// file is in place either way, so nothing here is a failure of the application file.
+static void FlushDirectory() {
+  int fd = OpenAt(".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
 
 void CommitApplicationFile() {
   IoResult = 0;
