@@ -179,11 +179,11 @@ void CreateApplicationFile(std::string_view dosName) {
   if (dosName.empty()) return Fail(ENOENT);
   if (!SetNames(dosName)) return Fail(ENAMETOOLONG);
   if (!OpenDirectory()) return Fail(errno);
+  // Refused before anything is written; the permission bits are taken at the commit.
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
   FileFd = CreateTemporaryFile();
   if (FileFd < 0) return Fail(errno);
-  if (mode != 0 && fchmod(FileFd, mode) != 0) return Fail(errno);
 }
 
 void AppendApplicationFile(std::string_view dosName) {
@@ -213,12 +213,14 @@ void CloseApplicationFile() {
   if (CloseFile(fd) != 0) return Fail(errno);
 }
 
-// The data reaches the disk before the name does, so a crash leaves either the old
-// file or the complete new one.
-static bool FlushTemporaryFile() {
+// The data and the permission bits reach the disk before the name does, so a crash
+// leaves either the old file or the complete new one. The old file's bits are set only
+// now that the file is complete: they may leave its owner no write permission (another
+// user's file that this user may write through its group or other bits).
+static bool FlushTemporaryFile(mode_t mode) {
   int fd = OpenAt(TemporaryName, O_WRONLY);
   if (fd < 0) return false;
-  if (SyncFile(fd) != 0) {
+  if ((mode != 0 && fchmod(fd, mode) != 0) || SyncFile(fd) != 0) {
     int error = errno;
     close(fd);
     errno = error;
@@ -240,10 +242,10 @@ static void FlushDirectory() {
 void CommitApplicationFile() {
   IoResult = 0;
   if (!TemporaryExists || FileFd >= 0) return Fail(EBADF);
-  if (!FlushTemporaryFile()) return Fail(errno);
   // Checked again: the file may have been made read-only while the sections were written.
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
+  if (!FlushTemporaryFile(mode)) return Fail(errno);
   if (RenameToRealName() != 0) return Fail(errno);
   TemporaryExists = 0;
   FlushDirectory();

@@ -12,7 +12,8 @@
 // replaced by "_", so that no name can reach another directory. A symbolic link of
 // that name is replaced, never written through. An existing file of that name without
 // write permission for this user, or without any write bit, is refused with error 5.
-// A directory this user may write but not read (a drop box) takes the file.
+// A file that replaces another takes its permission bits once it is complete. A
+// directory this user may write but not read (a drop box) takes the file.
 #include <string>
 #include <string_view>
 
