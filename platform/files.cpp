@@ -126,12 +126,24 @@ static bool SameRealName(std::string_view dosName) { return RealFileName(dosName
 // ---------------------------------------------------------------------------------
 // The file that is there already.
 
+// In a sticky directory (like /tmp) only the owner of a name, the directory's owner or
+// root may rename over it; anyone else's rename fails with EPERM, which is known before
+// the file is written. Root is taken to hold that right (CAP_FOWNER); a root that does
+// not is still refused by the rename itself, the old file left as it was.
+static bool StickyDirectoryKeepsOut(const struct stat& existing) {
+  struct stat directory;
+  if (fstat(DirectoryFd, &directory) != 0 || (directory.st_mode & S_ISVTX) == 0) return false;
+  uid_t self = geteuid();
+  return self != 0 && existing.st_uid != self && directory.st_uid != self;
+}
+
 // 0 when the real name may be replaced, else the errno that refuses it. mode gets the
 // permission bits of an existing regular file, for the new file to keep.
 static int RefusalOfExistingFile(mode_t& mode) {
   struct stat existing;
   if (fstatat(DirectoryFd, RealName, &existing, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? 0 : errno;
+  if (StickyDirectoryKeepsOut(existing)) return EPERM;
   if (S_ISLNK(existing.st_mode)) return 0;  // the link itself is replaced
   if (S_ISDIR(existing.st_mode)) return EISDIR;
   if (!S_ISREG(existing.st_mode)) return EACCES;

@@ -11,9 +11,11 @@
 // The real name on disk is the DOS name with every "/", "\", ":" and control code
 // replaced by "_", so that no name can reach another directory. A symbolic link of
 // that name is replaced, never written through. An existing file of that name without
-// write permission for this user, or without any write bit, is refused with error 5.
-// A file that replaces another takes its permission bits once it is complete. A
-// directory this user may write but not read (a drop box) takes the file.
+// write permission for this user, or without any write bit, is refused with error 5; so
+// is another user's file in a sticky directory (like /tmp), which this user may not
+// rename over: both at the create, before anything is written. A file that replaces
+// another takes its permission bits once it is complete. A directory this user may
+// write but not read (a drop box) takes the file.
 #include <string>
 #include <string_view>
 
