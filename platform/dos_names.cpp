@@ -1,6 +1,12 @@
 #include "platform/dos_names.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "run/record.h"
@@ -45,4 +51,43 @@ void DrawStartScreen(std::string_view directoryName, std::string_view programNam
   Console.CursorX = 1;
   Console.CursorY = 2;
   Console.Cursor = CursorShape::Default;
+}
+
+// The name "." has in "..": the entry there that is the same directory by device and
+// inode. Each entry is looked up itself, for the inode number a directory listing gives
+// for a mount point is that of the directory under the mount. Only ".." must be readable.
+static std::string NameInParent() {
+  struct stat self;
+  if (stat(".", &self) != 0) return "";
+  int parentFd = open("..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return "";
+  DIR* parent = fdopendir(parentFd);
+  if (!parent) {
+    close(parentFd);
+    return "";
+  }
+  std::string name;
+  while (dirent* entry = readdir(parent)) {
+    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat candidate;
+    if (fstatat(parentFd, entry->d_name, &candidate, AT_SYMLINK_NOFOLLOW) == 0 &&
+        candidate.st_dev == self.st_dev && candidate.st_ino == self.st_ino) {
+      name = entry->d_name;
+      break;
+    }
+  }
+  closedir(parent);
+  return name;
+}
+
+std::string CurrentDirectoryName() {
+  char path[PATH_MAX];
+  if (getcwd(path, sizeof path)) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+  }
+  // A path longer than any buffer the kernel fills; its last name is all that is needed.
+  if (errno == ERANGE || errno == ENAMETOOLONG) return NameInParent();
+  return "";
 }

@@ -1,6 +1,7 @@
 #pragma once
-// How the program stands as a DOS program in the current directory: the DOS forms of
-// the directory's and the program file's names, its own path, and the screen at start.
+// How the program stands as a DOS program in the current directory: the directory's
+// name, the DOS forms of it and of the program file's name, its own path, and the
+// screen at start.
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,8 @@ std::string DosOwnPath(std::string_view directoryName, std::string_view programN
 // directory followed by the program's name as typed, in lower case. The cursor stands
 // at (1, 2), where DOS leaves it after the command.
 void DrawStartScreen(std::string_view directoryName, std::string_view programName);
+
+// The last name of the current directory's path, however long the path is; empty at the
+// root, and where it cannot be found (a removed directory, an unreadable parent of a
+// path too long for getcwd).
+std::string CurrentDirectoryName();

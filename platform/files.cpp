@@ -7,7 +7,9 @@
 // that ends on a failure leaves the directory as it found it.
 //
 // The directory is opened once and every later call is made relative to it, so the
-// file cannot land anywhere else even if the current directory changes meanwhile.
+// file cannot land anywhere else even if the current directory changes meanwhile. It is
+// opened as a path only (O_PATH), which needs no read permission: a directory this user
+// may write but not list (a drop box) takes the file like any other.
 #include "platform/files.h"
 
 #include <cerrno>
@@ -124,12 +126,24 @@ static bool SameRealName(std::string_view dosName) { return RealFileName(dosName
 // ---------------------------------------------------------------------------------
 // The file that is there already.
 
+// In a sticky directory (like /tmp) only the owner of a name, the directory's owner or
+// root may rename over it; anyone else's rename fails with EPERM, which is known before
+// the file is written. Root is taken to hold that right (CAP_FOWNER); a root that does
+// not is still refused by the rename itself, the old file left as it was.
+static bool StickyDirectoryKeepsOut(const struct stat& existing) {
+  struct stat directory;
+  if (fstat(DirectoryFd, &directory) != 0 || (directory.st_mode & S_ISVTX) == 0) return false;
+  uid_t self = geteuid();
+  return self != 0 && existing.st_uid != self && directory.st_uid != self;
+}
+
 // 0 when the real name may be replaced, else the errno that refuses it. mode gets the
 // permission bits of an existing regular file, for the new file to keep.
 static int RefusalOfExistingFile(mode_t& mode) {
   struct stat existing;
   if (fstatat(DirectoryFd, RealName, &existing, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? 0 : errno;
+  if (StickyDirectoryKeepsOut(existing)) return EPERM;
   if (S_ISLNK(existing.st_mode)) return 0;  // the link itself is replaced
   if (S_ISDIR(existing.st_mode)) return EISDIR;
   if (!S_ISREG(existing.st_mode)) return EACCES;
@@ -146,7 +160,7 @@ static int RefusalOfExistingFile(mode_t& mode) {
 static bool OpenDirectory() {
   if (Injected(FileFaults.Open, FileFaults.Opens)) return false;
   int fd;
-  do fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  do fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   DirectoryFd = fd;
   return fd >= 0;
@@ -177,11 +191,11 @@ void CreateApplicationFile(std::string_view dosName) {
   if (dosName.empty()) return Fail(ENOENT);
   if (!SetNames(dosName)) return Fail(ENAMETOOLONG);
   if (!OpenDirectory()) return Fail(errno);
+  // Refused before anything is written; the permission bits are taken at the commit.
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
   FileFd = CreateTemporaryFile();
   if (FileFd < 0) return Fail(errno);
-  if (mode != 0 && fchmod(FileFd, mode) != 0) return Fail(errno);
 }
 
 void AppendApplicationFile(std::string_view dosName) {
@@ -211,12 +225,14 @@ void CloseApplicationFile() {
   if (CloseFile(fd) != 0) return Fail(errno);
 }
 
-// The data reaches the disk before the name does, so a crash leaves either the old
-// file or the complete new one.
-static bool FlushTemporaryFile() {
+// The data and the permission bits reach the disk before the name does, so a crash
+// leaves either the old file or the complete new one. The old file's bits are set only
+// now that the file is complete: they may leave its owner no write permission (another
+// user's file that this user may write through its group or other bits).
+static bool FlushTemporaryFile(mode_t mode) {
   int fd = OpenAt(TemporaryName, O_WRONLY);
   if (fd < 0) return false;
-  if (SyncFile(fd) != 0) {
+  if ((mode != 0 && fchmod(fd, mode) != 0) || SyncFile(fd) != 0) {
     int error = errno;
     close(fd);
     errno = error;
@@ -225,17 +241,23 @@ static bool FlushTemporaryFile() {
   return CloseFile(fd) == 0;
 }
 
-// The rename is on disk once the directory is; the file is in place whatever this
-// reports, so a failure here is not one of the application file.
-static void FlushDirectory() { fsync(DirectoryFd); }
+// The rename is on disk once the directory is. The directory descriptor holds a path
+// only, so the flush needs one opened for reading, which a drop box does not allow; the
+// file is in place either way, so nothing here is a failure of the application file.
+static void FlushDirectory() {
+  int fd = OpenAt(".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
 
 void CommitApplicationFile() {
   IoResult = 0;
   if (!TemporaryExists || FileFd >= 0) return Fail(EBADF);
-  if (!FlushTemporaryFile()) return Fail(errno);
   // Checked again: the file may have been made read-only while the sections were written.
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
+  if (!FlushTemporaryFile(mode)) return Fail(errno);
   if (RenameToRealName() != 0) return Fail(errno);
   TemporaryExists = 0;
   FlushDirectory();

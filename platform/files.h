@@ -11,7 +11,11 @@
 // The real name on disk is the DOS name with every "/", "\", ":" and control code
 // replaced by "_", so that no name can reach another directory. A symbolic link of
 // that name is replaced, never written through. An existing file of that name without
-// write permission for this user, or without any write bit, is refused with error 5.
+// write permission for this user, or without any write bit, is refused with error 5; so
+// is another user's file in a sticky directory (like /tmp), which this user may not
+// rename over: both at the create, before anything is written. A file that replaces
+// another takes its permission bits once it is complete. A directory this user may
+// write but not read (a drop box) takes the file.
 #include <string>
 #include <string_view>
 
@@ -33,8 +37,8 @@ std::string RealFileName(std::string_view dosName);
 // A seam for the tests: the Nth call of a kind (counted from 1 since the record was
 // last cleared) fails with the given errno instead of being made. For Write an Errno
 // of 0 makes that write store nothing, as on a full disk. Opens count every open the
-// layer makes: the directory, the new file, each reopening for appending and the one
-// for the final flush.
+// layer makes: the directory, the new file, each reopening for appending, the one for
+// the final flush and, once the file is in place, the directory's for its own flush.
 struct InjectedFault {
   int Nth = 0;  // 0: never
   int Errno = 0;

@@ -299,19 +299,19 @@ const char* LastName(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-void NameTheProgram(char* directory, size_t directorySize, char* program, size_t programSize) {
-  if (!getcwd(directory, directorySize)) directory[0] = 0;
+void NameTheProgram(char* program, size_t programSize) {
   ssize_t length = readlink("/proc/self/exe", program, programSize - 1);
   program[length > 0 ? length : 0] = 0;
   if (length <= 0) std::snprintf(program, programSize, "zefapp");
 }
 
 void DrawScreenAtStart() {
-  char directory[4096], program[4096];
-  NameTheProgram(directory, sizeof directory, program, sizeof program);
-  DrawStartScreen(LastName(directory), LastName(program));
+  char program[4096];
+  NameTheProgram(program, sizeof program);
+  std::string directory = CurrentDirectoryName();
+  DrawStartScreen(directory, LastName(program));
   std::snprintf(Terminal.OwnPath, sizeof Terminal.OwnPath, "%s",
-                DosOwnPath(LastName(directory), LastName(program)).c_str());
+                DosOwnPath(directory, LastName(program)).c_str());
 }
 
 void InstallDevice() {

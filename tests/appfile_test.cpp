@@ -340,7 +340,8 @@ TEST_F(AppFileFailureTest, TooManyOpenFilesGivesFour) {
   }
 }
 
-// Opens: 1 the directory, 2 the new file, 3 and 4 the appends, 5 the final flush.
+// Opens: 1 the directory, 2 the new file, 3 and 4 the appends, 5 the final flush, 6 the
+// directory's for its flush once the file is in place.
 // Writes: 1-14 the personal section, 15-20 the coder section, 21-25 the reasons.
 // Closes: 1-3 after each section, 4 after the flush.
 TEST_F(AppFileFailureTest, FaultsOfTheMachineGiveTheirDosNumbers) {
@@ -389,6 +390,21 @@ TEST_F(AppFileTest, ATakenTemporaryNameIsPassedOver) {
   SetCategory("Coder", "AB");
   FileFaults.Open = {2, EEXIST};
   ExpectWritten(WriteTheFile());
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"AB-ZEF.APP"});
+}
+
+// A drop box cannot be opened for reading, so its flush after the rename cannot be
+// made; the file is in place all the same, and no failure is reported.
+TEST_F(AppFileTest, ADirectoryThatCannotBeOpenedForItsFlushStillTakesTheFile) {
+  SetCategory("Coder", "AB");
+  ExpectWritten(WriteTheFile());
+  std::string whole = FileBytes("AB-ZEF.APP");
+  WriteFileBytes("AB-ZEF.APP", "earlier");
+  FileFaults = {};
+  FileFaults.Open = {6, EACCES};
+  ExpectWritten(WriteTheFile());
+  EXPECT_EQ(FileFaults.Opens, 6);
+  EXPECT_EQ(FileBytes("AB-ZEF.APP"), whole);
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"AB-ZEF.APP"});
 }
 
