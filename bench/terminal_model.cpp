@@ -43,10 +43,12 @@ bool CloseModel() {
   return closed && !TheModel.Failed;
 }
 
-// The benchmark's terminal: UTF-8, without true colour.
+// The benchmark's terminal: 80x25, UTF-8, without true colour.
 void ModelStart() {
   if (!TheModel.Bytes) return;
   TheModel.View = TerminalView{};
+  TheModel.View.Columns = ScreenColumns;
+  TheModel.View.Rows = ScreenRows;
   TheModel.View.Colours = ColourForm::Sixteen;
   TheModel.View.RawBytes = false;
   TheModel.Out.Length = 0;

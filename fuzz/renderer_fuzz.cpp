@@ -1,11 +1,13 @@
 // The renderer under arbitrary console operations, in both colour forms and in UTF-8 or
-// raw code page 437: after every write, its bytes replayed through a terminal of our
-// own (fuzz/terminal_screen.h) must show exactly the console's cells (each character
-// through the glyph table, its colours and blink) and its cursor, and leave
-// synchronized output off.
+// raw code page 437, on a terminal of any size from 80x25 up: after every write, its
+// bytes replayed through a terminal of our own (fuzz/terminal_screen.h) must show
+// exactly the console's cells (each character through the glyph table, its colours and
+// blink) in the terminal's top-left 80x25, nothing but blanks beyond, and the console's
+// cursor, and leave synchronized output off.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +30,11 @@ struct Replay {
 
 Replay R;
 
-[[noreturn]] void Fail() { std::abort(); }
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "renderer_fuzz: %s on a terminal of %dx%d\n", what, R.Screen.Columns,
+               R.Screen.Rows);
+  std::abort();
+}
 
 __attribute__((no_sanitize("coverage"))) uint32_t ExpectedCharacter(uint8_t cellByte) {
   if (R.View.RawBytes) return static_cast<unsigned char>(RawCellByte(cellByte));
@@ -50,26 +56,30 @@ __attribute__((no_sanitize("coverage"))) void CheckCells() {
       const TerminalCell& shown = CellAt(R.Screen, x, y);
       uint8_t character = Console.ScreenCells[CellOffset(x, y)];
       uint8_t attribute = Console.ScreenCells[CellOffset(x, y) + 1];
-      if (shown.CodePoint != ExpectedCharacter(character)) Fail();
-      if (!SameColours(shown, attribute)) Fail();
+      if (shown.CodePoint != ExpectedCharacter(character)) Fail("a cell shows another character");
+      if (!SameColours(shown, attribute)) Fail("a cell shows other colours");
     }
+  if (R.Screen.MarkedBeyondScreen != 0) Fail("a cell beyond the screen is not blank");
 }
 
 void CheckCursor() {
   bool visible = Console.Cursor != CursorShape::Hidden;
-  if (R.Screen.CursorVisible != visible) Fail();
+  if (R.Screen.CursorVisible != visible) Fail("the cursor's visibility differs");
   if (!visible) return;
-  if (R.Screen.CursorX != Console.CursorX || R.Screen.CursorY != Console.CursorY) Fail();
+  if (R.Screen.CursorX != Console.CursorX || R.Screen.CursorY != Console.CursorY)
+    Fail("the cursor stands elsewhere");
   int style = Console.Cursor == CursorShape::Underline ? 3 : 0;
-  if (R.Screen.CursorStyle != style) Fail();
+  if (R.Screen.CursorStyle != style) Fail("the cursor's shape differs");
 }
 
 // One write of the device, as the terminal would take it.
 void Deliver() {
-  if (R.Out.Length >= OutputCapacity) Fail();  // the buffer cut something off
+  if (R.Out.Length >= OutputCapacity) Fail("the output buffer cut something off");
   FeedTerminal(R.Screen, R.Out.Bytes, R.Out.Length);
   R.Out.Length = 0;
-  if (R.Screen.Broken || R.Screen.PendingLength != 0 || R.Screen.Synchronized) Fail();
+  if (R.Screen.Broken) Fail(R.Screen.Why);
+  if (R.Screen.PendingLength != 0) Fail("a sequence left unfinished");
+  if (R.Screen.Synchronized) Fail("synchronized output left on");
   CheckCells();
   CheckCursor();
 }
@@ -77,7 +87,8 @@ void Deliver() {
 void ReplayShow(Refresh kind) {
   size_t start = R.Out.Length;
   RenderConsole(R.View, Console, kind, R.Out);
-  if (kind == Refresh::WholeScreen && std::memcmp(R.Out.Bytes + start, "\x1b[?2026h", 8) != 0) Fail();
+  if (kind == Refresh::WholeScreen && std::memcmp(R.Out.Bytes + start, "\x1b[?2026h", 8) != 0)
+    Fail("a whole screen outside synchronized output");
   Deliver();
 }
 
@@ -94,7 +105,7 @@ void Repaint() {
   Deliver();
 }
 
-void StartReplay(uint8_t form) {
+void StartReplay(uint8_t form, int columns, int rows) {
   InstallNullDevice();
   Device.Show = ReplayShow;
   Device.Bell = ReplayBell;
@@ -103,9 +114,11 @@ void StartReplay(uint8_t form) {
   R.View = TerminalView{};
   R.View.Colours = form & 1 ? ColourForm::TrueColour : ColourForm::Sixteen;
   R.View.RawBytes = form & 2;
+  R.View.Columns = columns;
+  R.View.Rows = rows;
   R.Out.Length = 0;
   R.Restored = false;
-  StartTerminalScreen(R.Screen, R.View.RawBytes);
+  StartTerminalScreen(R.Screen, columns, rows, R.View.RawBytes);
   AppendOutput(R.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   Repaint();
 }
@@ -163,7 +176,9 @@ void Operation(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  StartReplay(in.ConsumeIntegral<uint8_t>());
+  uint8_t form = in.ConsumeIntegral<uint8_t>();
+  int columns = in.ConsumeIntegralInRange(ScreenColumns, MaxTerminalColumns);
+  StartReplay(form, columns, in.ConsumeIntegralInRange(ScreenRows, MaxTerminalRows));
   for (int operations = 0; operations < 100 && in.remaining_bytes() > 0; ++operations) Operation(in);
   return 0;
 }

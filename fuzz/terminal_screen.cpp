@@ -12,7 +12,19 @@ void Break(TerminalScreen& s, const char* why) {
 }
 
 TerminalCell& Cell(TerminalScreen& s, int x, int y) {
-  return s.Cells[(y - 1) * TerminalColumns + (x - 1)];
+  return s.Cells[(y - 1) * s.Columns + (x - 1)];
+}
+
+bool Blank(const TerminalCell& cell) {
+  return cell.CodePoint == ' ' && cell.Foreground == DefaultColour &&
+         cell.Background == DefaultColour && !cell.Blink;
+}
+
+bool BeyondScreen(int x, int y) { return x > ScreenPartColumns || y > ScreenPartRows; }
+
+// Every use of the cursor's place but an absolute position.
+void UseCursorPlace(TerminalScreen& s) {
+  if (s.AfterLastColumn) Break(s, "a relative move after a cell in the last column");
 }
 
 // ---- Colours ---------------------------------------------------------------------------
@@ -76,42 +88,57 @@ int Amount(const Numbers& n, int index) {
 // ---- Actions ---------------------------------------------------------------------------
 
 void Print(TerminalScreen& s, uint32_t codePoint) {
-  Cell(s, s.CursorX, s.CursorY) = TerminalCell{codePoint, s.Foreground, s.Background, s.Blink};
-  if (s.CursorX < TerminalColumns) ++s.CursorX;  // auto-wrap off: the last column stays
+  UseCursorPlace(s);
+  TerminalCell& cell = Cell(s, s.CursorX, s.CursorY);
+  bool beyond = BeyondScreen(s.CursorX, s.CursorY);
+  if (beyond && !Blank(cell)) --s.MarkedBeyondScreen;
+  cell = TerminalCell{codePoint, s.Foreground, s.Background, s.Blink};
+  if (beyond && !Blank(cell)) ++s.MarkedBeyondScreen;
+  if (s.CursorX < s.Columns)
+    ++s.CursorX;
+  else
+    s.AfterLastColumn = true;  // auto-wrap off: the cursor stays in the last column
 }
 
 void Control(TerminalScreen& s, unsigned char b) {
+  if (b == '\a') return;
+  UseCursorPlace(s);
   switch (b) {
     case '\r': s.CursorX = 1; return;
     case '\n':
-      if (s.CursorY == TerminalRows) return Break(s, "a line feed that scrolls");
+      if (s.CursorY == s.Rows) return Break(s, "a line feed that scrolls");
       ++s.CursorY;
       return;
     case '\b':
       if (s.CursorX > 1) --s.CursorX;
       return;
-    case '\a': return;
   }
   Break(s, "an unexpected control code");
 }
 
 void MoveBy(TerminalScreen& s, int dx, int dy) {
+  UseCursorPlace(s);
   int x = s.CursorX + dx, y = s.CursorY + dy;
-  if (x < 1 || x > TerminalColumns || y < 1 || y > TerminalRows) return Break(s, "a move off the screen");
+  if (x < 1 || x > s.Columns || y < 1 || y > s.Rows) return Break(s, "a move off the terminal");
   s.CursorX = x;
   s.CursorY = y;
 }
 
 void MoveTo(TerminalScreen& s, const Numbers& n) {
   int y = Amount(n, 0), x = Amount(n, 1);
-  if (n.Count > 2 || x > TerminalColumns || y > TerminalRows) return Break(s, "a position off the screen");
+  if (n.Count > 2 || x > s.Columns || y > s.Rows) return Break(s, "a position off the terminal");
   s.CursorX = x;
   s.CursorY = y;
+  s.AfterLastColumn = false;
 }
 
+// The whole terminal, in the current background.
 void Clear(TerminalScreen& s, const Numbers& n) {
   if (n.Count != 1 || n.Values[0] != 2) return Break(s, "an erase other than the whole screen");
-  for (TerminalCell& cell : s.Cells) cell = TerminalCell{' ', DefaultColour, s.Background, false};
+  TerminalCell blank{' ', DefaultColour, s.Background, false};
+  for (int i = 0; i < s.Columns * s.Rows; ++i) s.Cells[i] = blank;
+  int beyond = s.Columns * s.Rows - ScreenPartColumns * ScreenPartRows;
+  s.MarkedBeyondScreen = Blank(blank) ? 0 : beyond;
 }
 
 // 38;2;r;g;b or 48;2;r;g;b starting at index i; returns the index after it.
@@ -233,13 +260,27 @@ void CharacterByte(TerminalScreen& s, unsigned char b) {
 
 }  // namespace
 
-void StartTerminalScreen(TerminalScreen& screen, bool rawBytes) {
-  screen = TerminalScreen{};
+// Only the cells of this size are reset: the whole array would cost more than a run.
+void StartTerminalScreen(TerminalScreen& screen, int columns, int rows, bool rawBytes) {
+  if (columns < ScreenPartColumns || columns > MaxTerminalColumns || rows < ScreenPartRows ||
+      rows > MaxTerminalRows)
+    std::abort();
+  screen.Columns = columns;
+  screen.Rows = rows;
+  for (int i = 0; i < columns * rows; ++i) screen.Cells[i] = TerminalCell{};
+  // Never written: not blank, as whatever ran before may have left anything there.
+  screen.MarkedBeyondScreen = columns * rows - ScreenPartColumns * ScreenPartRows;
+  screen.AfterLastColumn = false;
+  screen.Synchronized = false;
+  screen.Broken = false;
+  screen.Why = nullptr;
+  screen.PendingLength = 0;
   screen.CursorX = screen.CursorY = 1;
   screen.CursorVisible = true;
   screen.CursorStyle = -1;
   // The pen of whatever ran before: not a VGA colour, so that relying on it shows.
   screen.Foreground = screen.Background = -3;
+  screen.Blink = false;
   screen.RawBytes = rawBytes;
 }
 
@@ -253,5 +294,5 @@ void FeedTerminal(TerminalScreen& s, const char* bytes, size_t length) {
 }
 
 const TerminalCell& CellAt(const TerminalScreen& screen, int x, int y) {
-  return screen.Cells[(y - 1) * TerminalColumns + (x - 1)];
+  return screen.Cells[(y - 1) * screen.Columns + (x - 1)];
 }

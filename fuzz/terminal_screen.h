@@ -1,13 +1,18 @@
 #pragma once
-// A small terminal of 80x25 cells, written apart from the renderer to replay its output:
-// it knows only the sequences a terminal of the xterm kind gives them, auto-wrap off.
-// Anything it does not know, a move off the screen or a line feed that would scroll
-// marks the replay as broken.
+// A small terminal of a given size, written apart from the renderer to replay its
+// output: it knows only the sequences a terminal of the xterm kind gives them, auto-wrap
+// off. Anything it does not know, a move off the terminal, a line feed that would
+// scroll, or a relative move right after a cell in the last column (where terminals
+// differ on the cursor's place: auto-wrap off keeps it there, a terminal that ignores
+// the mode holds a pending wrap, another has wrapped) marks the replay as broken.
 #include <cstddef>
 #include <cstdint>
 
-constexpr int TerminalColumns = 80;
-constexpr int TerminalRows = 25;
+constexpr int MaxTerminalColumns = 256;
+constexpr int MaxTerminalRows = 100;
+// The part of the terminal the screen is drawn on; every other cell should stay blank.
+constexpr int ScreenPartColumns = 80;
+constexpr int ScreenPartRows = 25;
 constexpr int DefaultColour = -1;  // the terminal's own colours, after SGR 0 or a clear
 
 struct TerminalCell {
@@ -17,8 +22,11 @@ struct TerminalCell {
 };
 
 struct TerminalScreen {
-  TerminalCell Cells[TerminalColumns * TerminalRows];
+  TerminalCell Cells[MaxTerminalColumns * MaxTerminalRows];
+  int Columns, Rows;
   int CursorX, CursorY;  // 1-based
+  bool AfterLastColumn;  // a cell was written in the last column, and no position since
+  int MarkedBeyondScreen;  // cells outside the top-left 80x25 that are not blank
   bool CursorVisible;
   int CursorStyle;  // the DECSCUSR number, -1 before any
   bool Synchronized;
@@ -32,7 +40,7 @@ struct TerminalScreen {
   size_t PendingLength;
 };
 
-// A terminal of unknown content, cursor and pen.
-void StartTerminalScreen(TerminalScreen& screen, bool rawBytes);
+// A terminal of unknown content, cursor and pen; at least 80x25, at most the maximum.
+void StartTerminalScreen(TerminalScreen& screen, int columns, int rows, bool rawBytes);
 void FeedTerminal(TerminalScreen& screen, const char* bytes, size_t length);
 const TerminalCell& CellAt(const TerminalScreen& screen, int x, int y);

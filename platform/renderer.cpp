@@ -45,6 +45,10 @@ void Append(OutputBuffer& out, const char* text) { AppendOutput(out, text, std::
 
 int CellIndex(int x, int y) { return (y - 1) * ScreenColumns + (x - 1); }
 
+bool InsideTerminal(const TerminalView& view, int x, int y) {
+  return x <= view.Columns && y <= view.Rows;
+}
+
 // ---- Glyphs ------------------------------------------------------------------------------
 
 int GlyphBytes(const TerminalView& view, uint8_t character, char* out) {
@@ -110,11 +114,12 @@ void AddAbsoluteMove(Piece& p, int x, int y) {
   Add(p, "H");
 }
 
-void AddVerticalMove(Piece& p, const TerminalView& view, int fromY, int toY) {
+void AddVerticalMove(Piece& p, int fromY, int toY) {
   int down = toY - fromY;
   if (down < 0) return AddCsi(p, -down, "A");
-  bool lineFeedScrolls = view.ShortRows > 0 && toY > view.ShortRows;
-  if (down <= 3 && !lineFeedScrolls) {
+  // Every move ends inside the terminal, so none of these line feeds leaves from its
+  // last row, where one would scroll it and push its top into the scrollback.
+  if (down <= 3) {
     while (down-- > 0) Add(p, "\n");
     return;
   }
@@ -163,7 +168,7 @@ void MoveTo(TerminalView& view, int x, int y, OutputBuffer& out) {
   AddAbsoluteMove(best, x, y);
   if (view.CursorKnown) {
     Piece relative{};
-    AddVerticalMove(relative, view, view.CursorY, y);
+    AddVerticalMove(relative, view.CursorY, y);
     Piece fromLeft = relative;
     AddHorizontalMove(relative, view, view.CursorX, x, y);
     Keep(best, relative);
@@ -184,7 +189,13 @@ void DrawCell(TerminalView& view, int x, int y, uint8_t character, uint8_t attri
   char glyph[4];
   AppendOutput(out, glyph, GlyphBytes(view, character, glyph));
   view.Cells[CellIndex(x, y)] = ViewCell{character, attribute, true};
-  if (x < ScreenColumns) view.CursorX = x + 1;
+  // Where the cursor stands after the terminal's last column is not relied on (a
+  // terminal that ignores auto-wrap off holds a pending wrap there, or has wrapped):
+  // the next move is an absolute one.
+  if (x < view.Columns)
+    view.CursorX = x + 1;
+  else
+    view.CursorKnown = false;
 }
 
 void DrawChangedCells(TerminalView& view, const ConsoleState& console, OutputBuffer& out) {
@@ -194,6 +205,7 @@ void DrawChangedCells(TerminalView& view, const ConsoleState& console, OutputBuf
       uint8_t character = console.ScreenCells[CellOffset(x, y)];
       uint8_t attribute = console.ScreenCells[CellOffset(x, y) + 1];
       if (shown.Known && shown.Character == character && shown.Attribute == attribute) continue;
+      if (!InsideTerminal(view, x, y)) continue;
       DrawCell(view, x, y, character, attribute, out);
     }
 }
@@ -214,7 +226,9 @@ void SetShape(TerminalView& view, CursorShape shape, OutputBuffer& out) {
 }
 
 void ShowCursorState(TerminalView& view, const ConsoleState& console, OutputBuffer& out) {
-  if (console.Cursor == CursorShape::Hidden) return SetVisibility(view, false, out);
+  bool shown = console.Cursor != CursorShape::Hidden;
+  if (!shown || !InsideTerminal(view, console.CursorX, console.CursorY))
+    return SetVisibility(view, false, out);
   MoveTo(view, console.CursorX, console.CursorY, out);
   SetShape(view, console.Cursor, out);
   SetVisibility(view, true, out);
@@ -254,7 +268,9 @@ void RenderRepaint(TerminalView& view, const ConsoleState& console, OutputBuffer
 
 void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer& out) {
   Append(out, "\x1b[0m\x1b[2J\x1b[H\x1b[0 q\x1b[?25h");
-  for (ViewCell& cell : view.Cells) cell = ViewCell{' ', blankAttribute, true};
+  for (int y = 1; y <= ScreenRows; ++y)
+    for (int x = 1; x <= ScreenColumns; ++x)
+      view.Cells[CellIndex(x, y)] = ViewCell{' ', blankAttribute, InsideTerminal(view, x, y)};
   view.CursorKnown = true;
   view.CursorX = view.CursorY = 1;
   view.PenKnown = false;

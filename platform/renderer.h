@@ -21,7 +21,7 @@ struct ViewCell {
 struct TerminalView {
   ViewCell Cells[ScreenColumns * ScreenRows];
   bool CursorKnown;
-  int CursorX, CursorY;  // screen coordinates; auto-wrap is off, so never past column 80
+  int CursorX, CursorY;  // screen coordinates, inside the terminal; past column 80 on a wide one
   bool PenKnown;
   uint8_t Pen;           // the attribute that the terminal's current SGR state draws
   bool VisibilityKnown, CursorVisible;
@@ -29,9 +29,11 @@ struct TerminalView {
   CursorShape Shape;     // Default or Underline
   ColourForm Colours;
   bool RawBytes;         // cells go as code page 437 bytes rather than UTF-8
-  // The terminal's own height when it is smaller than the screen (0: big enough). A
-  // line feed on its last row would scroll it, pushing its top into the scrollback.
-  int ShortRows;
+  // The terminal's own size, set before the first frame and after every resize. It may
+  // be larger than the screen, or smaller after a resize: cells and a cursor outside it
+  // are not drawn (the cells stay unknown, the cursor is hidden) until the repaint that
+  // follows the next resize.
+  int Columns, Rows;
 };
 
 constexpr size_t OutputCapacity = 131072;  // a whole screen in true colour with room to spare
@@ -47,7 +49,8 @@ void AppendOutput(OutputBuffer& out, const char* bytes, size_t length);
 void ForgetView(TerminalView& view);
 
 // The changed cells, then the cursor (moved only when shown) and its shape. A whole
-// screen goes in one synchronized update.
+// screen goes in one synchronized update. After a cell in the terminal's last column
+// the cursor counts as unknown: terminals differ on where they leave it.
 void RenderConsole(TerminalView& view, const ConsoleState& console, Refresh kind,
                    OutputBuffer& out);
 
@@ -56,8 +59,8 @@ void RenderConsole(TerminalView& view, const ConsoleState& console, Refresh kind
 void RenderRepaint(TerminalView& view, const ConsoleState& console, OutputBuffer& out);
 
 // The terminal cleared in its own colours, the cursor home, visible, in its default
-// shape; the view then holds spaces in the given attribute, which is what Console holds
-// after RestoreVideoMode.
+// shape; the view then holds spaces in the given attribute (inside the terminal), which
+// is what Console holds after RestoreVideoMode.
 void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer& out);
 
 // The bytes that give the terminal back as it was found (attribute reset, synchronized

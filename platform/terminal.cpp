@@ -62,13 +62,19 @@ void GiveBackTerminal() { RestoreTty(Console.CursorX, Console.CursorY); }
 
 // ---- Signals, on the main path ---------------------------------------------------------
 
-void NoteTerminalHeight() {
+// The renderer draws for the terminal's own size; a size the terminal does not give
+// leaves the last one known.
+void NoteTerminalSize() {
   int columns = 0, rows = 0;
-  Terminal.View.ShortRows = TtySize(columns, rows) && rows < ScreenRows ? rows : 0;
+  if (!TtySize(columns, rows) || columns <= 0 || rows <= 0) return;
+  Terminal.View.Columns = columns;
+  Terminal.View.Rows = rows;
 }
 
+// A resize while the program was stopped signalled the shell, not the program.
 void TakeBackTerminal() {
   if (!EnterRawMode()) TerminalGone();
+  NoteTerminalSize();
   AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   RenderRepaint(Terminal.View, Console, Terminal.Out);
   WriteOut();
@@ -95,7 +101,7 @@ void ActOnSignals() {
   }
   if (Signals.Resized) {
     Signals.Resized = 0;
-    NoteTerminalHeight();
+    NoteTerminalSize();
     RenderRepaint(Terminal.View, Console, Terminal.Out);
     WriteOut();
   }
@@ -332,6 +338,7 @@ void StartTerminalDevice() {
   StartKeyDecoder(Terminal.Decoder, KeyDecoded);
   DrawScreenAtStart();
   InstallDevice();
+  NoteTerminalSize();
   AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   RenderRepaint(Terminal.View, Console, Terminal.Out);
   WriteOut();

@@ -10,8 +10,8 @@
 namespace {
 
 // Draws one cell on each of the rows from..to, straight below each other, after a
-// frame that left the terminal knowing every cell.
-std::string MovesDown(int shortRows, int from, int to) {
+// frame that left the terminal knowing every cell, on a terminal of 80 columns.
+std::string MovesDown(int rows, int from, int to) {
   auto view = std::make_unique<TerminalView>();
   auto out = std::make_unique<OutputBuffer>();
   auto console = std::make_unique<ConsoleState>();
@@ -21,7 +21,8 @@ std::string MovesDown(int shortRows, int from, int to) {
   }
   console->CursorX = console->CursorY = 1;
   console->Cursor = CursorShape::Hidden;
-  view->ShortRows = shortRows;
+  view->Columns = ScreenColumns;
+  view->Rows = rows;
   RenderRepaint(*view, *console, *out);
   out->Length = 0;
   for (int row = from; row <= to; ++row) console->ScreenCells[CellOffset(1, row)] = 'x';
@@ -29,16 +30,21 @@ std::string MovesDown(int shortRows, int from, int to) {
   return std::string(out->Bytes, out->Length);
 }
 
-size_t LineFeeds(const std::string& bytes) {
+size_t Count(const std::string& bytes, char wanted) {
   size_t count = 0;
-  for (char c : bytes) count += c == '\n';
+  for (char c : bytes) count += c == wanted;
   return count;
 }
 
+// A terminal shrunk below the screen (until the repaint after it grows again) gets the
+// rows it has, and no line feed on its last row, which would scroll its top away.
 TEST(Renderer, LineFeedsNeverScrollATerminalShorterThanTheScreen) {
-  EXPECT_EQ(LineFeeds(MovesDown(0, 18, 22)), 4u);  // one row down is cheapest so
-  // On a terminal of 20 rows only the moves onto rows 19 and 20 may be line feeds.
-  EXPECT_EQ(LineFeeds(MovesDown(20, 18, 22)), 2u);
+  std::string tall = MovesDown(ScreenRows, 18, 22);
+  EXPECT_EQ(Count(tall, '\n'), 4u);  // one row down is cheapest so
+  EXPECT_EQ(Count(tall, 'x'), 5u);
+  std::string shortOne = MovesDown(20, 18, 22);
+  EXPECT_EQ(Count(shortOne, '\n'), 2u);  // onto rows 19 and 20
+  EXPECT_EQ(Count(shortOne, 'x'), 3u);   // rows 21 and 22 are not there to draw on
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A whole run in an 80x25 tmux pane, driven by a key script; the run must end with the
-# exit code the script expects, and leave the terminal settings as they were and
-# nothing on standard output but the run-time error line.
+# A whole run in a tmux pane of 80x25 or the given size, driven by a key script; the run
+# must end with the exit code the script expects, and leave the terminal settings as
+# they were and nothing on standard output but the run-time error line. With RESTS, a
+# directory, each resting screen the script names is kept there, and the screen after
+# the end as "end".
 #
-#   whole_run.sh PROGRAM KEYS
+#   whole_run.sh PROGRAM KEYS [COLUMNSxROWS [RESTS]]
 #
 # Key script lines (# starts a comment):
 #   wait TEXT                  until the screen shows TEXT (or the program ended)
@@ -16,12 +18,17 @@
 #   expect-output TEXT         standard output must hold TEXT (default: be empty)
 #   expect-file NAME EXPECTED  the run leaves file NAME, byte for byte the file EXPECTED
 #                              (a path relative to the key script)
+#   rest NAME                  until the screen stays the same for a second; then the
+#                              pane's cursor and cells (colours included) are kept in
+#                              RESTS/NAME
 # Whatever the run, the directory holds nothing else afterwards: no stray or unfinished
 # file, and every file made beforehand exactly as it was, unless expect-file names it.
 # Once the script is done, Enter is pressed every half second until the program ends.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 program=$(realpath "$1")
 keys=$2
+size=${3:-80x25}
+rests=${4:-}
 expectExit=0
 expectOutput=""
 madeFiles=()
@@ -36,7 +43,8 @@ while read -r command rest; do
   esac
 done < "$keys"
 
-start_pane 80 25 "$(program_in_pane "$program")"
+# The pane lives on after the program, so that its last screen stays as the program left it.
+start_pane "${size%x*}" "${size#*x}" "$(program_in_pane "$program"); sleep 3600"
 
 deadline=$((SECONDS + 600))
 running() { [ ! -e "$scratch/rc" ] && [ $SECONDS -lt $deadline ]; }
@@ -46,6 +54,22 @@ waitText() {
     [ $SECONDS -lt $deadline ] || fail "the screen never showed '$1'"
     sleep 0.2
   done
+}
+# The cursor (its place only when shown) and every cell, colours included; -N keeps the
+# spaces written at the ends of the rows, and rows never written since the terminal
+# was cleared come out empty.
+pane_state() {
+  tmx display -p -t test 'cursor #{?cursor_flag,#{cursor_x}/#{cursor_y},hidden}'
+  tmx capture-pane -p -e -N -t test
+}
+keepRest() {
+  local before now restDeadline=$((SECONDS + 60))
+  before=$(pane_state)
+  while sleep 1; now=$(pane_state); [ "$now" != "$before" ]; do
+    [ $SECONDS -lt $restDeadline ] || fail "the screen never came to rest at '$1'"
+    before=$now
+  done
+  [ -z "$rests" ] || printf '%s\n' "$now" > "$rests/$1"
 }
 answerUntilDropped() {
   until screen_shows "NO CARRIER" || ! running; do
@@ -63,6 +87,7 @@ while read -r command rest; do
     type) tmx send-keys -t test -l "$rest" ;;
     enter) [ -z "$rest" ] || tmx send-keys -t test -l "$rest"; tmx send-keys -t test Enter ;;
     answer) answerUntilDropped "${rest%% *}" "${rest#* }" ;;
+    rest) keepRest "$rest" ;;
     *) fail "unknown key script line: $command $rest" ;;
   esac
 done < "$keys"
@@ -72,6 +97,7 @@ while running; do
   sleep 0.5
 done
 wait_for "$scratch/after" 10 || fail "the program did not end"
+[ -z "$rests" ] || keepRest end
 
 rc=$(cat "$scratch/rc")
 [ "$rc" = "$expectExit" ] || fail "exit code $rc, expected $expectExit (stderr: $(cat "$scratch/stderr"))"

@@ -1,12 +1,15 @@
-// Runs a fixed script of console operations through the terminal renderer and writes,
-// for each operation, the bytes the terminal would get and the cells it should then
-// show. tests/xterm/check_render.js feeds them to a terminal emulator and compares.
+// Runs a fixed script of console operations through the terminal renderer, for a
+// terminal of the given size, and writes for each operation the bytes the terminal
+// would get and the cells it should then show. Near the end the terminal shrinks below
+// the screen twice and grows back, each time repainted as after the resize signal.
+// tests/xterm/check_render.js feeds them to a terminal emulator and compares.
 //
-//   render_script 16|true OUTPUT
+//   render_script 16|true COLUMNSxROWS OUTPUT
 //
-// Each frame in OUTPUT: u32 byte count (little-endian), the bytes, the 4000 cell bytes,
-// the cursor's screen column and row, 1 when the cursor is shown, and 1 when cells
-// drawn by the terminal's own colours count as 0x07 (after RestoreVideoMode).
+// Each frame in OUTPUT: u32 byte count, u16 columns and u16 rows of the terminal (the
+// size it has when the bytes arrive; all little-endian), the bytes, the 4000 cell
+// bytes, the cursor's screen column and row, 1 when the cursor is shown, and 1 when
+// cells drawn by the terminal's own colours count as 0x07 (after RestoreVideoMode).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +29,12 @@ bool Restored = false;
 
 void WriteFrame() {
   uint32_t length = static_cast<uint32_t>(Out.Length);
-  uint8_t header[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-                       uint8_t(length >> 24)};
+  uint8_t header[8] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+                       uint8_t(length >> 24), uint8_t(View.Columns), uint8_t(View.Columns >> 8),
+                       uint8_t(View.Rows), uint8_t(View.Rows >> 8)};
   uint8_t tail[4] = {Console.CursorX, Console.CursorY,
                      uint8_t(Console.Cursor != CursorShape::Hidden), uint8_t(Restored)};
-  std::fwrite(header, 1, 4, Dump);
+  std::fwrite(header, 1, sizeof header, Dump);
   std::fwrite(Out.Bytes, 1, Out.Length, Dump);
   std::fwrite(Console.ScreenCells, 1, ScreenBytes, Dump);
   std::fwrite(tail, 1, 4, Dump);
@@ -123,6 +127,43 @@ void SnapshotAndWindow() {
   SetTextWindow(1, 1, 80, 25);
 }
 
+// The terminal resized to COLUMNSxROWS, and the screen repainted for its new size.
+void Resize(int columns, int rows) {
+  View.Columns = columns;
+  View.Rows = rows;
+  RenderRepaint(View, Console, Out);
+  WriteFrame();
+}
+
+// Drawing while the terminal is smaller than the screen, one column and one row short
+// and much smaller: text across its right edge and below its bottom, the cursor shown
+// outside it and inside, the last column written and then a move back.
+void ShrunkAndGrownAgain(int columns, int rows) {
+  const int shrunk[2][2] = {{ScreenColumns - 1, ScreenRows - 1}, {40, 10}};
+  for (const auto& size : shrunk) {
+    int width = size[0], height = size[1];
+    Resize(width, height);
+    SetAttribute(0x1E);
+    MoveCursor(width - 3, 2);
+    PutText("across the edge");
+    ShowCursor();
+    MoveCursor(width, height + 1);
+    PutText("below");
+    MoveCursor(width, 3);
+    SetAttribute(0x5F);
+    PutText("!");
+    MoveCursor(width - 1, 4);
+    PutText("ok");
+    MoveCursor(2, height);
+    HideCursor();
+  }
+  Resize(columns, rows);
+  ShowCursor();
+  MoveCursor(ScreenColumns, ScreenRows);
+  PutText("\xDB");  // the bottom-right cell of the screen
+  HideCursor();
+}
+
 void AfterRestoredMode() {
   RestoreVideoMode();
   SetAttribute(0x0C);
@@ -135,17 +176,23 @@ void AfterRestoredMode() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "16") != 0 && std::strcmp(argv[1], "true") != 0)) {
-    std::fprintf(stderr, "usage: render_script 16|true OUTPUT\n");
+  int columns = 0, rows = 0;
+  if (argc != 4 || (std::strcmp(argv[1], "16") != 0 && std::strcmp(argv[1], "true") != 0) ||
+      std::sscanf(argv[2], "%dx%d", &columns, &rows) != 2 || columns < ScreenColumns ||
+      rows < ScreenRows || columns > 9999 || rows > 9999) {
+    std::fprintf(stderr, "usage: render_script 16|true COLUMNSxROWS OUTPUT (at least 80x25)\n");
     return 2;
   }
   View.Colours = std::strcmp(argv[1], "true") == 0 ? ColourForm::TrueColour : ColourForm::Sixteen;
-  Dump = std::fopen(argv[2], "wb");
+  View.Columns = columns;
+  View.Rows = rows;
+  Dump = std::fopen(argv[3], "wb");
   if (!Dump) return 2;
   Start();
   EveryByteInEveryAttribute();
   WritingWrappingAndScrolling();
   SnapshotAndWindow();
+  ShrunkAndGrownAgain(columns, rows);
   AfterRestoredMode();
   return std::fclose(Dump) == 0 ? 0 : 1;
 }
