@@ -241,6 +241,8 @@ void StartShow(const std::vector<PacedKey>& keys, bool takePictures, FILE* cast)
   if (!cast) return;
   ForgetView(Recorder.View);
   Recorder.View.Colours = ColourForm::TrueColour;
+  Recorder.View.Columns = ScreenColumns;  // the recording's own terminal, 80x25
+  Recorder.View.Rows = ScreenRows;
   Recorder.Out.Length = 0;
   AppendOutput(Recorder.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   RenderRepaint(Recorder.View, Console, Recorder.Out);
