@@ -320,11 +320,13 @@ bool GrowTerminal(int& columns, int& rows) {
 // apart. The terminal is asked where its cursor is before and after one of them.
 
 // Reads keys (into the type-ahead, as ever) until both reports came or the wait is over.
+// With the type-ahead full, answers queued behind the keys cannot be read before the
+// show takes some: there is no use waiting.
 void AwaitCursorReports(int64_t deadline) {
   for (;;) {
     int64_t now = MonotonicNanoseconds();
     FinishEscapeIfDue(now);
-    if (Terminal.Reports.Count == 2 || now >= deadline) return;
+    if (Terminal.Reports.Count == 2 || now >= deadline || BytesToRead() == 0) return;
     WaitOnce(now, deadline);
   }
 }
