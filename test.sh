@@ -8,7 +8,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$here"
 jobs=$(nproc)
 
-tools/install-packages.sh cmake g++ make libgtest-dev tmux clang libclang-rt-14-dev console-data asciinema
+# locales: the sources of the IBM437 locale that a terminal device test makes for itself.
+tools/install-packages.sh cmake g++ make libgtest-dev tmux clang libclang-rt-14-dev console-data asciinema locales
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
 command -v node >/dev/null || tools/install-packages.sh nodejs
 command -v npm >/dev/null || tools/install-packages.sh npm

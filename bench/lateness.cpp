@@ -7,7 +7,8 @@
 // length; the read log (from zefbench-pty --read-log) gives when the bytes arrived. A
 // write has arrived when the bytes read so far reach its end. Its lateness is its
 // arrival after the first write's, less its virtual time: the first write stands for
-// the start of the schedule. Prints key=value lines in milliseconds: over all writes,
+// the start of the schedule. The start's question about the terminal's glyph width
+// comes before that and waits for the answer, so it is left out (MARK still counts it). Prints key=value lines in milliseconds: over all writes,
 // over the first write after each pause (what waking up costs), and the longest run of
 // writes with no pause between them (what drawing costs, which no pause allows for),
 // and the largest growth of lateness from one write to the next, with its virtual time.
@@ -99,10 +100,12 @@ int main(int argc, char** argv) {
   }
   std::vector<ScheduledWrite> writes = ReadWrites(argv[1]);
   std::vector<double> times = ArrivalTimes(writes, ReadArrivals(argv[2]));
-  if (writes.empty() || times.empty()) {
+  if (writes.size() < 2 || times.empty()) {
     std::printf("aligned=0\n");
     return 0;
   }
+  writes.erase(writes.begin());  // the width question
+  times.erase(times.begin());
   std::vector<double> lateness, afterPause;
   for (size_t i = 0; i < writes.size(); ++i) {
     lateness.push_back(times[i] - times[0] - writes[i].VirtualMs);
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
   std::printf("largest_step_ms=%.3f\nlargest_step_at_ms=%.0f\n", lateness[step] - lateness[step - 1],
               writes[step].VirtualMs);
   size_t mark = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 0;
+  if (mark > 0) --mark;  // counted with the width question
   if (mark > 0 && mark < lateness.size())
     std::printf("step_at_mark_ms=%.3f\n", lateness[mark] - lateness[mark - 1]);
   Burst burst = LongestBurst(writes, times);

@@ -9,7 +9,9 @@
 // The terminal is xterm-256color in a UTF-8 locale without true colour. The keys of
 // FILE are written at once, right after the start, as keys typed ahead (one write, so
 // that an escape sequence never straddles the key decoder's Esc timeout). Everything
-// the command sends is read and counted; nothing is ever answered. Prints key=value
+// the command sends is read and counted; the only thing answered is where the cursor
+// is (CSI 6n), as a terminal that draws every character one column wide would: the
+// n-th question gets column n of row 1. Prints key=value
 // lines: wall time, time to the first byte, bytes and reads, processor time, peak
 // resident memory and how the command ended. The read log gets one line per read: the
 // milliseconds since the start and the bytes read so far.
@@ -105,11 +107,28 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Answers each CSI 6n in what was read (a question may be cut between two reads).
+struct CursorQuestions {
+  std::string Tail;  // the last three bytes read: too few to hold a whole question
+  int Asked = 0;
+};
+
+void AnswerCursorQuestions(int master, CursorQuestions& questions, const char* bytes, size_t length) {
+  static const std::string question = "\x1b[6n";
+  std::string seen = questions.Tail + std::string(bytes, length);
+  for (size_t at = seen.find(question); at != std::string::npos; at = seen.find(question, at + 1)) {
+    std::string answer = "\x1b[1;" + std::to_string(++questions.Asked) + "R";
+    if (!WriteAll(master, answer)) std::fprintf(stderr, "zefbench-pty: answer not written\n");
+  }
+  questions.Tail = seen.substr(seen.size() >= question.size() ? seen.size() - question.size() + 1 : 0);
+}
+
 // Reads until the last holder of the terminal's other side is gone, or until the
 // command has been quiet for too long.
 void ReadUntilClosed(int master, Clock::time_point start, const Options& options,
                      std::FILE* output, std::FILE* readLog, Measurement& result) {
   char buffer[65536];
+  CursorQuestions questions;
   auto lastOutput = Clock::now();
   for (;;) {
     pollfd ready{master, POLLIN, 0};
@@ -133,6 +152,7 @@ void ReadUntilClosed(int master, Clock::time_point start, const Options& options
     ++result.Reads;
     if (output) std::fwrite(buffer, 1, static_cast<size_t>(got), output);
     if (options.Captured) options.Captured->append(buffer, static_cast<size_t>(got));
+    AnswerCursorQuestions(master, questions, buffer, static_cast<size_t>(got));
   }
 }
 

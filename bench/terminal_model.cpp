@@ -52,6 +52,11 @@ void ModelStart() {
   TheModel.View.Colours = ColourForm::Sixteen;
   TheModel.View.RawBytes = false;
   TheModel.Out.Length = 0;
+  // The terminal device's start asks where the cursor is before and after one box
+  // glyph (the double line, in UTF-8), in a write of its own.
+  static const char widthProbe[] = "\x1b[6n\xe2\x95\x90\x1b[6n";
+  AppendOutput(TheModel.Out, widthProbe, sizeof widthProbe - 1);
+  Emit(0);
   AppendOutput(TheModel.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   RenderRepaint(TheModel.View, Console, TheModel.Out);
   Emit(0);

@@ -6,10 +6,12 @@
 //     KeyDecoderHeldBytes;
 //   - the state stays within its bounds;
 //   - an unasked sequence arriving between keys is swallowed whole: the keys are those
-//     of the same input without it;
+//     of the same input without it; a cursor position report among them is handed to
+//     the reports sink, once;
 //   - a known key's sequence arriving between keys gives exactly that key;
 //   - a quiet moment is a full reset: what follows decodes as if from the start, so the
 //     keys are those of each stretch between quiet moments decoded on its own.
+// Typed bytes are read as UTF-8 or, as in a code page 437 locale, as those characters.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -24,16 +26,26 @@ namespace {
 [[noreturn]] void Fail() { std::abort(); }
 
 std::vector<KeyCode>* KeysOut;
+int* ReportsOut;
 void Collect(KeyCode key) { KeysOut->push_back(key); }
+
+void CollectReport(int row, int column) {
+  if (row < 0 || row > 9999 || column < 0 || column > 9999) Fail();
+  ++*ReportsOut;
+}
 
 struct Decoding {
   KeyDecoder Decoder;
   std::vector<KeyCode> Keys;
+  int Reports;
 };
 
+TypedText Typed;
+
 void Start(Decoding& d) {
-  StartKeyDecoder(d.Decoder, Collect);
+  StartKeyDecoder(d.Decoder, Collect, CollectReport, Typed);
   d.Keys.clear();
+  d.Reports = 0;
 }
 
 // ---- What a key may be -----------------------------------------------------------------
@@ -65,13 +77,13 @@ void CheckKey(KeyCode key) {
 void CheckBounds(const KeyDecoder& d) {
   if (static_cast<int>(d.State) > static_cast<int>(KeyDecoderState::Utf8)) Fail();
   if (d.HeldLength < 0 || d.HeldLength > KeyDecoderHeldBytes) Fail();
-  if (d.StringLength < 0 || d.StringLength > 1000000) Fail();
   if (d.Utf8Left < 0 || d.Utf8Left > 3 || d.MouseBytesLeft < 0 || d.MouseBytesLeft > 3) Fail();
   if (d.State == KeyDecoderState::Ground && (d.HeldLength != 0 || d.Overflowed)) Fail();
 }
 
 void FeedByte(Decoding& d, uint8_t byte) {
   KeysOut = &d.Keys;
+  ReportsOut = &d.Reports;
   size_t before = d.Keys.size();
   FeedKeyByte(d.Decoder, byte);
   if (d.Keys.size() - before > 2) Fail();
@@ -85,6 +97,7 @@ void FeedBytes(Decoding& d, const std::string& bytes) {
 
 void FeedQuiet(Decoding& d) {
   KeysOut = &d.Keys;
+  ReportsOut = &d.Reports;
   size_t before = d.Keys.size();
   FeedKeyTimeout(d.Decoder);
   if (d.Keys.size() - before > static_cast<size_t>(KeyDecoderHeldBytes)) Fail();
@@ -107,9 +120,9 @@ std::string StringBody(FuzzedDataProvider& in) {
   return body;
 }
 
-std::string UnaskedSequence(FuzzedDataProvider& in) {
+std::string UnaskedBytes(FuzzedDataProvider& in, int kind) {
   const std::string csi = "\x1b[";
-  switch (in.ConsumeIntegralInRange(0, 13)) {
+  switch (kind) {
     case 0: return csi + "I";  // focus in
     case 1: return csi + "O";  // focus out
     case 2: {                  // X10 mouse: three raw bytes of any value
@@ -135,6 +148,16 @@ std::string UnaskedSequence(FuzzedDataProvider& in) {
   }
 }
 
+struct Unasked {
+  std::string Bytes;
+  bool CursorReport;
+};
+
+Unasked UnaskedSequence(FuzzedDataProvider& in) {
+  int kind = in.ConsumeIntegralInRange(0, 13);
+  return {UnaskedBytes(in, kind), kind == 7};
+}
+
 struct KnownKey {
   const char* Bytes;
   KeyCode Key;
@@ -150,6 +173,13 @@ const KnownKey KnownKeys[] = {
     {"\x1b[Z", ExtendedKey(15)},   {"\x1bx", ExtendedKey(45)},     {"\x1bOM", PlainKey(13)},
     {"\xc3\xa9", PlainKey(130)},   {"\xe2\x96\x88", PlainKey(219)}, {"\r", PlainKey(13)},
 };
+
+// In code page 437 a character key is its own byte.
+std::string KnownBytes(const KnownKey& known) {
+  if (Typed == TypedText::Cp437 && known.Key >= 128 && known.Key <= 255)
+    return std::string(1, static_cast<char>(known.Key));
+  return known.Bytes;
+}
 
 // ---- The run -----------------------------------------------------------------------------
 
@@ -175,19 +205,21 @@ void Quiet(Run& run) {
 }
 
 // Only between keys: inside an unfinished sequence the bytes would mean something else.
-void Unasked(Run& run, const std::string& sequence) {
+void FeedUnasked(Run& run, const Unasked& sequence) {
   if (KeyDecoderWaiting(run.Full.Decoder)) return;
   size_t before = run.Full.Keys.size();
-  FeedBytes(run.Full, sequence);
-  FeedBytes(run.Stretch, sequence);
+  int reportsBefore = run.Full.Reports;
+  FeedBytes(run.Full, sequence.Bytes);
+  FeedBytes(run.Stretch, sequence.Bytes);
   if (run.Full.Keys.size() != before || KeyDecoderWaiting(run.Full.Decoder)) Fail();
+  if (run.Full.Reports - reportsBefore != (sequence.CursorReport ? 1 : 0)) Fail();
 }
 
 void Known(Run& run, const KnownKey& known) {
   if (KeyDecoderWaiting(run.Full.Decoder)) return;
   size_t before = run.Full.Keys.size();
-  FeedBytes(run.Full, known.Bytes);
-  FeedBytes(run.Stretch, known.Bytes);
+  FeedBytes(run.Full, KnownBytes(known));
+  FeedBytes(run.Stretch, KnownBytes(known));
   if (run.Full.Keys.size() != before + 1 || run.Full.Keys.back() != known.Key) Fail();
   if (KeyDecoderWaiting(run.Full.Decoder)) Fail();
   run.Plain.Keys.push_back(known.Key);
@@ -197,6 +229,7 @@ void Known(Run& run, const KnownKey& known) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
+  Typed = in.ConsumeBool() ? TypedText::Cp437 : TypedText::Utf8;
   static Run run;
   Start(run.Full);
   Start(run.Plain);
@@ -206,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (in.ConsumeIntegralInRange(0, 5)) {
       case 0: case 1: RawBytes(run, in.ConsumeRandomLengthString(64)); break;
       case 2: Quiet(run); break;
-      case 3: Unasked(run, UnaskedSequence(in)); break;
+      case 3: FeedUnasked(run, UnaskedSequence(in)); break;
       case 4: Known(run, KnownKeys[in.ConsumeIntegralInRange<size_t>(0, std::size(KnownKeys) - 1)]); break;
       default: RawBytes(run, std::string(1, static_cast<char>(in.ConsumeIntegral<uint8_t>()))); break;
     }

@@ -44,8 +44,14 @@ void Reset(KeyDecoder& d) {
   d.Overflowed = false;
 }
 
+// Strings may be held longer than the other sequences (see KeyDecoderHeldBytes).
+int HoldLimit(KeyDecoderState state) {
+  bool string = state == KeyDecoderState::String || state == KeyDecoderState::StringEscape;
+  return string ? KeyDecoderHeldBytes : KeyDecoderHeldSequenceBytes;
+}
+
 void Hold(KeyDecoder& d, uint8_t b, KeyDecoderState next) {
-  if (d.HeldLength < KeyDecoderHeldBytes)
+  if (d.HeldLength < HoldLimit(next))
     d.Held[d.HeldLength++] = b;
   else
     d.Overflowed = true;
@@ -98,7 +104,7 @@ void Ground(KeyDecoder& d, uint8_t b) {
   if (b == Esc) return Hold(d, b, KeyDecoderState::Escape);
   if (b == 0x7F || b == 0x08) return Emit(d, 8);
   if (b == 0x00) return EmitScan(d, 3);  // Ctrl-@, which the PC reports as 0 then 3
-  if (b < 0x80) return Emit(d, b);
+  if (b < 0x80 || d.Typed == TypedText::Cp437) return Emit(d, b);
   StartUtf8(d, b);
 }
 
@@ -107,7 +113,6 @@ void FeedEscape(KeyDecoder& d, uint8_t b) {
     case '[': return Hold(d, b, KeyDecoderState::Csi);
     case 'O': return Hold(d, b, KeyDecoderState::Ss3);
     case ']': case 'P': case '_': case '^': case 'X':
-      d.StringLength = 0;
       return Hold(d, b, KeyDecoderState::String);
     case Esc: return Emit(d, 27);  // the first Esc alone; the second now waits
   }
@@ -122,16 +127,21 @@ void FeedEscape(KeyDecoder& d, uint8_t b) {
 struct Parameters {
   bool Private;  // starts with < = > ?, or has intermediate bytes: never a key
   int Count;
-  int First;     // 0 when absent
+  int First, Second;  // 0 when absent; at most 9999
 };
 
+void AddDigit(int& number, uint8_t digit) {
+  if (number < 1000) number = number * 10 + (digit - '0');
+}
+
 Parameters ParseParameters(const KeyDecoder& d) {
-  Parameters p{false, 0, 0};
+  Parameters p{false, 0, 0, 0};
   for (int i = 2; i < d.HeldLength; ++i) {
     uint8_t b = d.Held[i];
     if (b == '<' || b == '=' || b == '>' || b == '?' || b < 0x30) p.Private = true;
     if (b == ';') ++p.Count;
-    if (IsDigit(b) && p.Count == 0 && p.First < 1000) p.First = p.First * 10 + (b - '0');
+    if (IsDigit(b) && p.Count == 0) AddDigit(p.First, b);
+    if (IsDigit(b) && p.Count == 1) AddDigit(p.Second, b);
   }
   if (d.HeldLength > 2) ++p.Count;
   return p;
@@ -186,6 +196,15 @@ void Finish(KeyDecoder& d, uint8_t scan) {
   if (whole && scan != 0) EmitScan(d, scan);
 }
 
+// CSI row;column R answers a question about the cursor: it goes to whoever asked.
+bool HandOverCursorReport(KeyDecoder& d, uint8_t final) {
+  Parameters p = ParseParameters(d);
+  if (final != 'R' || p.Private || p.Count != 2 || d.Overflowed) return false;
+  Reset(d);
+  if (d.Reports) d.Reports(p.First, p.Second);
+  return true;
+}
+
 void FeedCsi(KeyDecoder& d, uint8_t b) {
   if (d.HeldLength == 2 && b == '[') return Hold(d, b, KeyDecoderState::LinuxFunction);
   if (d.HeldLength == 2 && b == 'M') {
@@ -193,6 +212,7 @@ void FeedCsi(KeyDecoder& d, uint8_t b) {
     return Hold(d, b, KeyDecoderState::Mouse);
   }
   if (b >= 0x20 && b <= 0x3F) return Hold(d, b, KeyDecoderState::Csi);
+  if (b >= 0x40 && b <= 0x7E && HandOverCursorReport(d, b)) return;
   if (b >= 0x40 && b <= 0x7E) return Finish(d, CsiKeyScan(d, b));
   Abandon(d, b);
 }
@@ -218,13 +238,10 @@ void FeedMouse(KeyDecoder& d) {
 
 // ---- Strings ---------------------------------------------------------------------------
 
+// Held as it comes: until it is closed it may be typing.
 void FeedString(KeyDecoder& d, uint8_t b) {
   if (b == 0x07 || b == 0x18 || b == 0x1A) return Reset(d);  // BEL ends it, CAN and SUB cancel
-  if (b == Esc) {
-    d.State = KeyDecoderState::StringEscape;
-    return;
-  }
-  if (d.StringLength < 1000000) ++d.StringLength;
+  Hold(d, b, b == Esc ? KeyDecoderState::StringEscape : KeyDecoderState::String);
 }
 
 void FeedStringEscape(KeyDecoder& d, uint8_t b) {
@@ -254,11 +271,32 @@ void EmitAltHeld(KeyDecoder& d) {
   EmitAlt(d, letter);
 }
 
+// A string that nothing closed in time was typed: Alt+P or Alt+X (Esc and the byte
+// for ], ^ and _), then its bytes decoded as keys. Only its last byte can be an ESC,
+// which is then Esc.
+void ReleaseString(KeyDecoder& d) {
+  uint8_t held[KeyDecoderHeldBytes];
+  int length = d.HeldLength;
+  for (int i = 0; i < length; ++i) held[i] = d.Held[i];
+  Reset(d);
+  if (IsLetter(held[1])) {
+    EmitAlt(d, held[1]);
+  } else {
+    Emit(d, 27);
+    Ground(d, held[1]);
+  }
+  for (int i = 2; i < length; ++i) FeedKeyByte(d, held[i]);
+  if (KeyDecoderWaiting(d)) FeedKeyTimeout(d);  // a lone Esc, or half a character
+}
+
 }  // namespace
 
-void StartKeyDecoder(KeyDecoder& decoder, KeySink sink) {
+void StartKeyDecoder(KeyDecoder& decoder, KeySink sink, CursorReportSink reports,
+                     TypedText typed) {
   decoder = KeyDecoder{};
   decoder.Sink = sink;
+  decoder.Reports = reports;
+  decoder.Typed = typed;
   Reset(decoder);
 }
 
@@ -284,7 +322,6 @@ void FeedKeyTimeout(KeyDecoder& d) {
   switch (d.State) {
     case KeyDecoderState::Ground: return;
     case KeyDecoderState::Escape:
-    case KeyDecoderState::StringEscape:
       Reset(d);
       return Emit(d, 27);
     case KeyDecoderState::Csi:
@@ -295,9 +332,11 @@ void FeedKeyTimeout(KeyDecoder& d) {
       if (d.HeldLength == 2 && d.Held[1] == 'O') return EmitAltHeld(d);
       return ReparseHeld(d);
     case KeyDecoderState::String:
-      if (d.StringLength > 0) return Reset(d);
-      if (IsLetter(d.Held[1])) return EmitAltHeld(d);
-      return ReparseHeld(d);
+    case KeyDecoderState::StringEscape:
+      if (!d.Overflowed) return ReleaseString(d);
+      if (d.State == KeyDecoderState::String) return Reset(d);
+      Reset(d);
+      return Emit(d, 27);
     case KeyDecoderState::Mouse:
     case KeyDecoderState::Utf8:
       return Reset(d);

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/dos_names.h"
+#include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
 #include "platform/signals.h"
@@ -26,6 +27,13 @@
 
 namespace {
 
+// The cursor positions the terminal reported while the start asked for them.
+struct CursorReports {
+  bool Asked;
+  int Count;
+  int Row[2], Column[2];
+};
+
 struct TerminalRecord {
   TerminalView View;
   OutputBuffer Out;  // the next write: a queued bell, then a frame
@@ -33,6 +41,7 @@ struct TerminalRecord {
   TypeAhead Keys;
   PauseSchedule Schedule;
   int64_t LastByteAt;
+  CursorReports Reports;
   char OwnPath[64];
   bool InsideWindows;
 };
@@ -41,6 +50,10 @@ TerminalRecord Terminal;
 
 constexpr int64_t Millisecond = 1'000'000;
 constexpr int64_t EscapeWait = EscapeWaitMilliseconds * Millisecond;
+// How long the start waits for the terminal to say where its cursor is. A terminal on
+// this machine answers within a millisecond, one over ssh within a network round trip;
+// one that never answers costs the start this much once.
+constexpr int64_t CursorReportWait = 200 * Millisecond;
 
 void EndBySignal(int signal);
 
@@ -74,7 +87,8 @@ void NoteTerminalSize() {
 // A resize while the program was stopped signalled the shell, not the program.
 void TakeBackTerminal() {
   if (!EnterRawMode()) TerminalGone();
-  NoteTerminalSize();
+  AskTtySizeAgain();
+  NoteTerminalSize();  // the size may have changed while stopped; a regrow comes as a resize
   AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   RenderRepaint(Terminal.View, Console, Terminal.Out);
   WriteOut();
@@ -116,6 +130,13 @@ void EndBySignal(int signal) {
 // ---- Reading keys ------------------------------------------------------------------------
 
 void KeyDecoded(KeyCode key) { PushKey(Terminal.Keys, key); }
+
+void CursorReported(int row, int column) {
+  CursorReports& reports = Terminal.Reports;
+  if (!reports.Asked || reports.Count == 2) return;  // unasked, or Shift-F3
+  reports.Row[reports.Count] = row;
+  reports.Column[reports.Count++] = column;
+}
 
 // Room for the keys of what may be read now: a byte gives at most two keys, and the
 // decoder may hold back a sequence that a timeout turns into more.
@@ -240,9 +261,26 @@ bool InsideWindows() { return Terminal.InsideWindows; }
 
 // ---- Start -------------------------------------------------------------------------------
 
-[[noreturn]] void Refuse(const char* reason) {
-  std::fprintf(stderr, "zefapp needs %s.\n", reason);
+// Ends the program before it took over the terminal: one line on standard error.
+[[noreturn]] void Refuse(const char* line) {
+  std::fprintf(stderr, "%s\n", line);
   std::exit(TerminalRefusedExitCode);
+}
+
+// The same once it took the terminal's settings: they and its size are given back, and
+// nothing else is sent.
+[[noreturn]] void RefuseTaken(const char* line) {
+  GiveBackTtySize();
+  if (Tty.SettingsSaved) tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
+  Tty.Restored = 1;
+  Refuse(line);
+}
+
+// TERM=dumb declares a terminal that cannot move its cursor (an editor's shell buffer,
+// a log). Unset or unknown, TERM is taken as ANSI.
+bool TerminalIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term && std::strcmp(term, "dumb") == 0;
 }
 
 bool BigEnough() {
@@ -251,21 +289,85 @@ bool BigEnough() {
 }
 
 // Asks the terminal to grow to at least 80x25 (xterm's window operation, which many
-// terminals ignore) and gives it a moment.
-bool GrowTerminal() {
-  if (BigEnough()) return true;
-  int columns = 0, rows = 0;
-  TtySize(columns, rows);
-  char request[32];
-  int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt",
-                             rows > ScreenRows ? rows : ScreenRows,
-                             columns > ScreenColumns ? columns : ScreenColumns);
-  WriteAllToTty(request, static_cast<size_t>(length));
+// terminals ignore) and gives it a moment. Where it grew, the size found is given back
+// at the end; where it did not grow enough, at once (a terminal that grows late must
+// not stay grown). Leaves the size found in columns and rows.
+bool GrowTerminal(int& columns, int& rows) {
+  if (!TtySize(columns, rows)) columns = rows = 0;
+  if (columns >= ScreenColumns && rows >= ScreenRows) return true;
+  AskTtySize(columns > ScreenColumns ? columns : ScreenColumns,
+             rows > ScreenRows ? rows : ScreenRows, columns, rows);
   for (int tries = 0; tries < 15; ++tries) {
     usleep(10000);
     if (BigEnough()) return true;
   }
+  GiveBackTtySize();
   return false;
+}
+
+[[noreturn]] void RefuseTooSmall(int columns, int rows) {
+  char line[256];
+  if (columns == 0 || rows == 0)
+    std::snprintf(line, sizeof line,
+                  "zefapp needs a terminal of at least 80 columns and 25 rows; this one gives "
+                  "no size: set it (stty cols 80 rows 25) and start it again.");
+  else
+    std::snprintf(line, sizeof line,
+                  "zefapp needs a terminal of at least 80 columns and 25 rows; this one is "
+                  "%dx%d: make the window at least 80x25 and start it again.",
+                  columns, rows);
+  Refuse(line);
+}
+
+// ---- Ambiguous width ---------------------------------------------------------------------
+// Box, block and shade characters have an "ambiguous" width in Unicode: a terminal set
+// for East Asian text draws them two columns wide, and every screen of the show falls
+// apart. The terminal is asked where its cursor is before and after one of them.
+
+// Reads keys (into the type-ahead, as ever) until both reports came or the wait is over.
+// With the type-ahead full, answers queued behind the keys cannot be read before the
+// show takes some: there is no use waiting.
+void AwaitCursorReports(int64_t deadline) {
+  for (;;) {
+    int64_t now = MonotonicNanoseconds();
+    FinishEscapeIfDue(now);
+    if (Terminal.Reports.Count == 2 || now >= deadline || BytesToRead() == 0) return;
+    WaitOnce(now, deadline);
+  }
+}
+
+// True when the glyph moved the cursor two columns. No answer in time, or one that
+// says something else (the cursor at the right edge, say), is taken as narrow.
+bool DrawsBoxGlyphsWide() {
+  char glyph[3];
+  int glyphLength = 1;
+  glyph[0] = RawCellByte(0xCD);  // the double line of the terminal program's frames
+  if (!Terminal.View.RawBytes) glyphLength = EncodeGlyph(0xCD, glyph);
+  AppendOutput(Terminal.Out, "\x1b[6n", 4);
+  AppendOutput(Terminal.Out, glyph, static_cast<size_t>(glyphLength));
+  AppendOutput(Terminal.Out, "\x1b[6n", 4);
+  Terminal.Reports = CursorReports{true, 0, {}, {}};
+  WriteOut();
+  AwaitCursorReports(MonotonicNanoseconds() + CursorReportWait);
+  CursorReports& r = Terminal.Reports;
+  r.Asked = false;
+  return r.Count == 2 && r.Row[1] == r.Row[0] && r.Column[1] == r.Column[0] + 2;
+}
+
+// The glyph rubbed out, the cursor back where it was found.
+void RubOutWideGlyph() {
+  char bytes[48];
+  int length = std::snprintf(bytes, sizeof bytes, "\x1b[%d;%dH\x1b[2X", Terminal.Reports.Row[0],
+                             Terminal.Reports.Column[0]);
+  WriteAllToTty(bytes, static_cast<size_t>(length));
+}
+
+void RefuseWideGlyphs() {
+  RubOutWideGlyph();
+  RefuseTaken(
+      "zefapp needs a terminal that draws box and block characters one column wide; this one "
+      "draws them two (East Asian ambiguous width set to wide): set that option to narrow "
+      "(in xterm, leave out -cjk_width) and start it again.");
 }
 
 ColourForm ChooseColours() {
@@ -327,17 +429,24 @@ void InstallDevice() {
 
 }  // namespace
 
+// The keys typed before and during the start wait in the type-ahead.
 void StartTerminalDevice() {
-  if (!OpenTty()) Refuse("a terminal to run in, and found none (no /dev/tty)");
-  if (!GrowTerminal()) Refuse("a terminal of at least 80 columns and 25 rows");
-  if (!InstallSignalHandlers()) Refuse("signal handlers, and could not install them");
-  if (!EnterRawMode()) Refuse("a terminal that can be put in raw mode");
+  if (!OpenTty()) Refuse("zefapp needs a terminal to run in, and found none (no /dev/tty).");
+  if (TerminalIsDumb())
+    Refuse("zefapp needs a terminal that can move its cursor, and TERM=dumb says this one "
+           "cannot: start it in a terminal window.");
+  if (!InstallSignalHandlers()) Refuse("zefapp needs signal handlers, and could not install them.");
+  int columns, rows;
+  if (!GrowTerminal(columns, rows)) RefuseTooSmall(columns, rows);
+  if (!EnterRawMode()) RefuseTaken("zefapp needs a terminal that can be put in raw mode.");
   Terminal.View.Colours = ChooseColours();
   Terminal.View.RawBytes = LocaleTakesCp437();
   Terminal.InsideWindows = DetectWindows();
-  StartKeyDecoder(Terminal.Decoder, KeyDecoded);
+  StartKeyDecoder(Terminal.Decoder, KeyDecoded, CursorReported,
+                  Terminal.View.RawBytes ? TypedText::Cp437 : TypedText::Utf8);
+  InstallDevice();  // a terminal that goes away from here on ends the program through it
+  if (DrawsBoxGlyphsWide()) RefuseWideGlyphs();
   DrawScreenAtStart();
-  InstallDevice();
   NoteTerminalSize();
   AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   RenderRepaint(Terminal.View, Console, Terminal.Out);

@@ -1,6 +1,7 @@
 #include "platform/tty.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -62,9 +63,56 @@ void RestoreTty(int cursorX, int cursorY) {
   if (Tty.Restored) return;
   Tty.Restored = 1;
   int savedErrno = errno;
-  char bytes[64];
+  char bytes[96];
   int length = FormatRestore(bytes, cursorX, cursorY);
+  length += FormatSizeGiveBack(bytes + length);
   WriteAllToTty(bytes, static_cast<size_t>(length));
   tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
   errno = savedErrno;
+}
+
+// ---- The window size, when the program asked for another ----
+
+namespace {
+
+struct SizeRequests {
+  char Asked[32], Found[32];  // the requests for the size asked for and the size found
+  int AskedLength, FoundLength;
+  bool Givable;  // asked, and the size found is known
+  volatile sig_atomic_t Owed;
+};
+
+SizeRequests Sizes;
+
+int FormatSizeRequest(char* out, int columns, int rows) {
+  return std::snprintf(out, 32, "\x1b[8;%d;%dt", rows, columns);
+}
+
+}  // namespace
+
+void AskTtySize(int columns, int rows, int foundColumns, int foundRows) {
+  Sizes.AskedLength = FormatSizeRequest(Sizes.Asked, columns, rows);
+  Sizes.FoundLength = FormatSizeRequest(Sizes.Found, foundColumns, foundRows);
+  Sizes.Givable = foundColumns > 0 && foundRows > 0;
+  Sizes.Owed = Sizes.Givable;
+  WriteAllToTty(Sizes.Asked, static_cast<size_t>(Sizes.AskedLength));
+}
+
+void AskTtySizeAgain() {
+  if (!Sizes.Givable || Sizes.Owed) return;
+  Sizes.Owed = 1;
+  WriteAllToTty(Sizes.Asked, static_cast<size_t>(Sizes.AskedLength));
+}
+
+int FormatSizeGiveBack(char* out) {
+  if (!Sizes.Owed) return 0;
+  Sizes.Owed = 0;
+  for (int i = 0; i < Sizes.FoundLength; ++i) out[i] = Sizes.Found[i];
+  return Sizes.FoundLength;
+}
+
+void GiveBackTtySize() {
+  char bytes[32];
+  int length = FormatSizeGiveBack(bytes);
+  WriteAllToTty(bytes, static_cast<size_t>(length));
 }

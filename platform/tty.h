@@ -27,3 +27,16 @@ bool WriteAllToTty(const char* bytes, size_t length);
 // Async-signal-safe: the restore bytes with the cursor at the given screen position,
 // then the settings found. Only the first call after EnterRawMode does anything.
 void RestoreTty(int cursorX, int cursorY);
+
+// ---- The window size, when the program asked for another ----
+// Asks the terminal to take the given size (xterm's window operation CSI 8;rows;cols t,
+// which many terminals ignore). The size found is owed from then on: RestoreTty gives
+// it back with the rest (a size of 0 is unknown and cannot be given back).
+void AskTtySize(int columns, int rows, int foundColumns, int foundRows);
+// After a stop gave the size back: asks for the size of AskTtySize again.
+void AskTtySizeAgain();
+// Async-signal-safe: the bytes that ask for the size found, when it is owed (at most 32;
+// it is then no longer owed), else nothing. Returns the length.
+int FormatSizeGiveBack(char* out);
+// Gives the size found back at once, when it is owed.
+void GiveBackTtySize();

@@ -16,10 +16,13 @@ const std::string Quiet = "<quiet>";
 KeyCode Key(uint8_t character) { return PlainKey(character); }
 KeyCode Ext(uint8_t scanCode) { return ExtendedKey(scanCode); }
 
+using Report = std::pair<int, int>;  // a cursor position report's row and column
+
 struct KeyCase {
   const char* What;
   std::vector<std::string> Feeds;  // each fed as one read
   std::vector<KeyCode> Keys;
+  std::vector<Report> Reports = {};
 };
 
 const KeyCase KeyCases[] = {
@@ -90,7 +93,13 @@ const KeyCase KeyCases[] = {
     {"SGR mouse release", {"\x1b[<0;10;5mx"}, {Key('x')}},
     {"urxvt mouse", {"\x1b[32;10;5Mx"}, {Key('x')}},
     {"bracketed paste", {"\x1b[200~hi\r\x1b[201~"}, {Key('h'), Key('i'), Key(13)}},
-    {"cursor report", {"\x1b[12;40Rx"}, {Key('x')}},
+    {"cursor report", {"\x1b[12;40Rx"}, {Key('x')}, {{12, 40}}},
+    {"cursor report between keys", {"a\x1b[1;1Rb"}, {Key('a'), Key('b')}, {{1, 1}}},
+    {"cursor report far out", {"\x1b[9999;250R"}, {}, {{9999, 250}}},
+    {"Shift-F3 is a report", {"\x1b[1;2R"}, {}, {{1, 2}}},
+    {"two cursor reports", {"\x1b[3;1R\x1b[3;3R"}, {}, {{3, 1}, {3, 3}}},
+    {"three numbers are no report", {"\x1b[1;2;3Rx"}, {Key('x')}},
+    {"private report is none", {"\x1b[?12;40Rx"}, {Key('x')}},
     {"OSC with BEL", {"\x1b]11;rgb:0000/0000/0000\ax"}, {Key('x')}},
     {"OSC with ST", {"\x1b]0;title\x1b\\x"}, {Key('x')}},
     {"OSC split", {"\x1b]0;ti", "tle\x1b", "\\x"}, {Key('x')}},
@@ -105,8 +114,20 @@ const KeyCase KeyCases[] = {
     {"mode report", {"\x1b[?2026;2$yx"}, {Key('x')}},
     {"OSC with a CR inside", {"\x1b]52;c;SFBI\r\x1b\\x"}, {Key('x')}},
     {"DCS split", {"\x1bP>|xterm(", "PH)\x1b", "\\x"}, {Key('x')}},
-    {"cursor report split", {"\x1b[25;", "80", "Rx"}, {Key('x')}},
-    {"OSC that never ends, then typing", {"\x1b]0;abc", Quiet, "x"}, {Key('x')}},
+    {"cursor report split", {"\x1b[25;", "80", "Rx"}, {Key('x')}, {{25, 80}}},
+    // A string that nothing closes in time was typed: Alt with a key, then keys.
+    {"OSC that never ends, then typing", {"\x1b]0;abc", Quiet, "x"},
+     {Key(27), Key(']'), Key('0'), Key(';'), Key('a'), Key('b'), Key('c'), Key('x')}},
+    {"Alt-P, letters, Enter", {"\x1bPab\r", Quiet}, {Ext(25), Key('a'), Key('b'), Key(13)}},
+    {"Alt-X, letters", {"\x1bXyz", Quiet}, {Ext(45), Key('y'), Key('z')}},
+    {"Alt-], letters", {"\x1b]ab", Quiet}, {Key(27), Key(']'), Key('a'), Key('b')}},
+    {"Alt-^, a letter", {"\x1b^a", Quiet}, {Key(27), Key('^'), Key('a')}},
+    {"Alt-_, a letter, Enter", {"\x1b_a\r", Quiet}, {Key(27), Key('_'), Key('a'), Key(13)}},
+    {"Alt-P, a letter, Esc", {"\x1bPa\x1b", Quiet}, {Ext(25), Key('a'), Key(27)}},
+    {"Alt-P, e acute", {"\x1bP\xc3\xa9", Quiet}, {Ext(25), Key(130)}},
+    {"Alt-P, half a character", {"\x1bPa\xc3", Quiet}, {Ext(25), Key('a')}},
+    {"Alt-P, a letter, a wait, a letter", {"\x1bPa", Quiet, "b"}, {Ext(25), Key('a'), Key('b')}},
+    {"Alt-P, a letter, Esc Esc", {"\x1bPa\x1b\x1b", Quiet}, {Key(27), Key(27)}},
     {"e acute", {"\xc3\xa9"}, {Key(130)}},
     {"full block", {"\xe2\x96\x88"}, {Key(219)}},
     {"no-break space", {"\xc2\xa0"}, {Key(255)}},
@@ -133,12 +154,31 @@ const KeyCase KeyCases[] = {
     {"CSI broken by Enter", {"\x1b[1\r"}, {Key(13)}},
 };
 
-std::vector<KeyCode> Decoded;
+// In a code page 437 locale typed bytes 128-255 are the characters they are; the
+// sequences stay as they are.
+const KeyCase Cp437KeyCases[] = {
+    {"e acute", {"\x82"}, {Key(130)}},
+    {"C cedilla, the first", {"\x80"}, {Key(128)}},
+    {"no-break space, the last", {"\xff"}, {Key(255)}},
+    {"box and shade bytes", {"\xcd\xb1"}, {Key(0xCD), Key(0xB1)}},
+    {"UTF-8 e acute is two characters", {"\xc3\xa9"}, {Key(0xC3), Key(0xA9)}},
+    {"Esc then e acute", {"\x1b\x82"}, {Key(27), Key(130)}},
+    {"Up", {"\x1b[A"}, {Ext(72)}},
+    {"Alt-P, e acute", {"\x1bP\x82", Quiet}, {Ext(25), Key(130)}},
+    {"X10 mouse far right", {"\x1b[M\xff\xc3Px"}, {Key('x')}},
+    {"OSC with bytes 128-255", {"\x1b]0;\x82\xff\x1b\\x"}, {Key('x')}},
+};
 
-std::vector<KeyCode> Decode(const std::vector<std::string>& feeds) {
+std::vector<KeyCode> Decoded;
+std::vector<Report> Reported;
+
+std::vector<KeyCode> Decode(const std::vector<std::string>& feeds, TypedText typed = TypedText::Utf8) {
   KeyDecoder decoder;
-  StartKeyDecoder(decoder, [](KeyCode key) { Decoded.push_back(key); });
+  StartKeyDecoder(
+      decoder, [](KeyCode key) { Decoded.push_back(key); },
+      [](int row, int column) { Reported.emplace_back(row, column); }, typed);
   Decoded.clear();
+  Reported.clear();
   for (const std::string& feed : feeds) {
     if (feed == Quiet) {
       EXPECT_TRUE(KeyDecoderWaiting(decoder)) << "a wait fed while nothing was held";
@@ -151,20 +191,32 @@ std::vector<KeyCode> Decode(const std::vector<std::string>& feeds) {
   return Decoded;
 }
 
+std::vector<std::string> ByteByByte(const std::vector<std::string>& feeds) {
+  std::vector<std::string> bytes;
+  for (const std::string& feed : feeds) {
+    if (feed == Quiet) bytes.push_back(feed);
+    else
+      for (char byte : feed) bytes.push_back(std::string(1, byte));
+  }
+  return bytes;
+}
+
+template <size_t Count>
+void ExpectEachCase(const KeyCase (&cases)[Count], TypedText typed, bool byteByByte) {
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(Decode(byteByByte ? ByteByByte(c.Feeds) : c.Feeds, typed), c.Keys) << c.What;
+    EXPECT_EQ(Reported, c.Reports) << c.What;
+  }
+}
+
 TEST(KeyDecoderTest, EachSequenceGivesItsKeys) {
-  for (const KeyCase& c : KeyCases) EXPECT_EQ(Decode(c.Feeds), c.Keys) << c.What;
+  ExpectEachCase(KeyCases, TypedText::Utf8, false);
+  ExpectEachCase(Cp437KeyCases, TypedText::Cp437, false);
 }
 
 TEST(KeyDecoderTest, EachSequenceFedByteByByteGivesTheSameKeys) {
-  for (const KeyCase& c : KeyCases) {
-    std::vector<std::string> bytes;
-    for (const std::string& feed : c.Feeds) {
-      if (feed == Quiet) bytes.push_back(feed);
-      else
-        for (char byte : feed) bytes.push_back(std::string(1, byte));
-    }
-    EXPECT_EQ(Decode(bytes), c.Keys) << c.What;
-  }
+  ExpectEachCase(KeyCases, TypedText::Utf8, true);
+  ExpectEachCase(Cp437KeyCases, TypedText::Cp437, true);
 }
 
 TEST(KeyDecoderTest, OverlongSequencesAreDroppedAndTypingGoesOn) {
@@ -174,6 +226,19 @@ TEST(KeyDecoderTest, OverlongSequencesAreDroppedAndTypingGoesOn) {
   EXPECT_EQ(Decode({longCsi}), std::vector<KeyCode>{Key('x')});
   EXPECT_EQ(Decode({longOsc}), std::vector<KeyCode>{Key('x')});
   EXPECT_EQ(Decode({longCsiCutShort, Quiet, "x"}), std::vector<KeyCode>{Key('x')});
+}
+
+// A string that nothing closes is held back up to KeyDecoderHeldBytes bytes, its Esc and
+// opening byte included: that much is typing, given back whole as keys after the wait.
+// Anything longer came from a machine and is dropped.
+TEST(KeyDecoderTest, AnUnclosedStringIsKeysUpToItsBound) {
+  std::string longest(KeyDecoderHeldBytes - 2, 'a');
+  std::vector<KeyCode> keys{Ext(25)};
+  keys.insert(keys.end(), longest.size(), Key('a'));
+  keys.push_back(Key('x'));
+  EXPECT_EQ(Decode({"\x1bP" + longest, Quiet, "x"}), keys);
+  EXPECT_EQ(Decode({"\x1bP" + longest + "a", Quiet, "x"}), std::vector<KeyCode>{Key('x')});
+  EXPECT_EQ(Decode({"\x1bP" + longest + "a\x1b\\x"}), std::vector<KeyCode>{Key('x')});
 }
 
 // The bad input of the real-terminal runs, as the decoder sees it: however the reads cut

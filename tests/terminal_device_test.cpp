@@ -14,13 +14,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
+#include "platform/tty.h"
 
 namespace {
 
@@ -29,25 +35,59 @@ struct Child {
   int Master;
   int Slave;   // kept open by the test, to look at the terminal settings
   int Report;  // the child's standard output
+  int Errors;  // its standard error, when caught
   termios Found;  // the pty's settings before the program took it over
 };
 
-// Starts body in a child whose controlling terminal is a fresh 80x25 pty, on the
-// terminal device. The child's standard output is a pipe: what Leave writes there.
-Child StartOnPty(void (*body)()) {
+struct PtyStart {
+  int Columns = 80, Rows = 25;
+  void (*Setup)() = nullptr;  // in the child, before the terminal device starts
+  bool CatchErrors = false;   // standard error to a pipe (Child.Errors)
+  // The program in a process group of its own under a session leader, as a shell runs
+  // a job, so that a stop really stops it.
+  bool AsJob = false;
+};
+
+// The session leader of a job: waits for it and ends as it ended.
+[[noreturn]] void LeadTheJob(pid_t job) {
+  int status = 0;
+  waitpid(job, &status, 0);
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  signal(WTERMSIG(status), SIG_DFL);
+  raise(WTERMSIG(status));
+  _exit(1);
+}
+
+// Starts body in a child whose controlling terminal is a fresh pty (80x25 unless said),
+// on the terminal device. The child's standard output is a pipe: what Leave writes there.
+Child StartOnPty(void (*body)(), PtyStart how = {}) {
   winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
+  size.ws_col = static_cast<unsigned short>(how.Columns);
+  size.ws_row = static_cast<unsigned short>(how.Rows);
   Child child{};
+  child.Errors = -1;
   EXPECT_EQ(openpty(&child.Master, &child.Slave, nullptr, nullptr, &size), 0);
   tcgetattr(child.Slave, &child.Found);
-  int report[2];
+  int report[2], errors[2];
   EXPECT_EQ(pipe(report), 0);
+  if (how.CatchErrors) {
+    EXPECT_EQ(pipe(errors), 0);
+  }
   child.Pid = fork();
   if (child.Pid == 0) {
     setsid();
     ioctl(child.Slave, TIOCSCTTY, 0);
+    if (how.AsJob) {
+      pid_t job = fork();
+      if (job != 0) LeadTheJob(job);
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);  // a background job may not take the terminal otherwise
+      tcsetpgrp(child.Slave, getpid());
+      signal(SIGTTOU, SIG_DFL);
+    }
     dup2(report[1], STDOUT_FILENO);
+    if (how.CatchErrors) dup2(errors[1], STDERR_FILENO);
+    if (how.Setup) how.Setup();
     StartTerminalDevice();
     StartConsole();
     body();
@@ -55,7 +95,16 @@ Child StartOnPty(void (*body)()) {
   }
   close(report[1]);
   child.Report = report[0];
+  if (how.CatchErrors) {
+    close(errors[1]);
+    child.Errors = errors[0];
+  }
   return child;
+}
+
+void CloseChild(const Child& child) {
+  close(child.Master), close(child.Slave), close(child.Report);
+  if (child.Errors >= 0) close(child.Errors);
 }
 
 // Reads what the child shows, so that its writes never block.
@@ -79,6 +128,192 @@ struct Drain {
   }
 };
 
+// ---- A terminal played on the pty's other side ------------------------------------------
+
+struct TerminalPlay {
+  bool AnswersCursorReports = true;
+  bool DrawsAmbiguousWide = false;  // box, block and shade glyphs two columns wide
+  bool WindowOperations = false;    // CSI 8;rows;cols t resizes the pty
+  int MaxRows = 1000;               // what the screen has room for
+  const char* TypedAtFirstQuestion = "";  // typed when the first CSI 6n arrives, before the answer
+};
+
+// Reads what the program sends as a terminal would: draws the characters into its cells
+// (one column each, or two for the ambiguous-width ones where set so), follows the
+// cursor moves and erases, answers CSI 6n with where its cursor is and, with window
+// operations, resizes the pty as asked. Every byte is kept in Shown.
+struct PlayedTerminal {
+  static constexpr int Width = 300, Height = 100;
+  enum class State { Ground, Escape, Csi, String, StringEscape };
+
+  TerminalPlay Play;
+  int Master;
+  std::mutex Lock;
+  std::string Shown;
+  std::u32string Cells = std::u32string(Width * Height, U' ');
+  int Row = 1, Column = 1, SavedRow = 1, SavedColumn = 1;
+  int Questions = 0;
+  State Parse = State::Ground;
+  std::string Parameters;
+  char32_t CodePoint = 0;
+  int Utf8Left = 0;
+  std::atomic<bool> Stop{false};
+  std::thread Reader;
+
+  PlayedTerminal(int master, TerminalPlay play) : Play(std::move(play)), Master(master) {
+    Reader = std::thread([this] { Read(); });
+  }
+  ~PlayedTerminal() {
+    Stop = true;
+    Reader.join();
+  }
+
+  // The screen before the program starts: text on a row and the cursor.
+  void Preset(int row, int column, const std::u32string& text, int cursorRow, int cursorColumn) {
+    std::lock_guard<std::mutex> hold(Lock);
+    Cells.replace(static_cast<size_t>((row - 1) * Width + column - 1), text.size(), text);
+    Row = cursorRow, Column = cursorColumn;
+  }
+
+  std::string ShownBytes() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Shown;
+  }
+  std::u32string RowText(int row, int length) {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Cells.substr(static_cast<size_t>((row - 1) * Width), static_cast<size_t>(length));
+  }
+  std::pair<int, int> Cursor() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return {Row, Column};
+  }
+  int QuestionsAsked() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Questions;
+  }
+
+  void Read() {
+    char bytes[4096];
+    while (!Stop) {
+      pollfd fd{Master, POLLIN, 0};
+      if (poll(&fd, 1, 10) <= 0) continue;
+      ssize_t count = read(Master, bytes, sizeof bytes);
+      if (count <= 0) break;
+      std::lock_guard<std::mutex> hold(Lock);
+      Shown.append(bytes, static_cast<size_t>(count));
+      for (ssize_t i = 0; i < count; ++i) Feed(static_cast<uint8_t>(bytes[i]));
+    }
+  }
+
+  winsize Size() {
+    winsize size{};
+    ioctl(Master, TIOCGWINSZ, &size);
+    return size;
+  }
+
+  void Feed(uint8_t b) {
+    switch (Parse) {
+      case State::Ground: return Ground(b);
+      case State::Escape:
+        Parse = b == '[' ? State::Csi : b == ']' || b == 'P' ? State::String : State::Ground;
+        Parameters.clear();
+        if (b == '7') SavedRow = Row, SavedColumn = Column;
+        if (b == '8') Row = SavedRow, Column = SavedColumn;
+        return;
+      case State::Csi:
+        if (b >= 0x20 && b <= 0x3F) return Parameters.push_back(static_cast<char>(b));
+        Parse = State::Ground;
+        return Control(static_cast<char>(b));
+      case State::String:
+        if (b == 0x07) Parse = State::Ground;
+        if (b == 0x1B) Parse = State::StringEscape;
+        return;
+      case State::StringEscape: Parse = State::Ground; return;
+    }
+  }
+
+  void Ground(uint8_t b) {
+    if (b == 0x1B) return void(Parse = State::Escape);
+    if (b == '\r') return void(Column = 1);
+    if (b == '\n') return void(Row = std::min(Row + 1, int(Size().ws_row)));
+    if (b == '\b') return void(Column = std::max(Column - 1, 1));
+    if (b < 0x20) return;
+    if (b < 0x80) return Draw(b);
+    if (b >= 0xC0) {
+      Utf8Left = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      CodePoint = b & (0x3F >> Utf8Left);
+      return;
+    }
+    CodePoint = (CodePoint << 6) | (b & 0x3F);
+    if (Utf8Left > 0 && --Utf8Left == 0) Draw(CodePoint);
+  }
+
+  void Draw(char32_t character) {
+    bool ambiguous = character >= 0x2500 && character <= 0x259F;  // box, block, shade
+    int width = Play.DrawsAmbiguousWide && ambiguous ? 2 : 1;
+    Cells[static_cast<size_t>((Row - 1) * Width + Column - 1)] = character;
+    if (width == 2) Cells[static_cast<size_t>((Row - 1) * Width + Column)] = 0;
+    Column = std::min(Column + width, int(Size().ws_col));
+  }
+
+  std::vector<int> Numbers() {
+    std::vector<int> numbers{0};
+    for (char c : Parameters) {
+      if (c == ';') numbers.push_back(0);
+      else if (c >= '0' && c <= '9') numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+    return numbers;
+  }
+
+  void Control(char final) {
+    std::vector<int> n = Numbers();
+    int first = std::max(n[0], 1);
+    switch (final) {
+      case 'n': if (Parameters == "6") Answer(); return;
+      case 't': if (n.size() == 3 && n[0] == 8) Resize(n[2], n[1]); return;
+      case 'H': case 'f': Row = first, Column = n.size() > 1 ? std::max(n[1], 1) : 1; return;
+      case 'A': Row = std::max(Row - first, 1); return;
+      case 'B': Row += first; return;
+      case 'C': Column += first; return;
+      case 'D': Column = std::max(Column - first, 1); return;
+      case 'G': Column = first; return;
+      case 'd': Row = first; return;
+      case 'X':
+        for (int i = 0; i < first; ++i) Cells[static_cast<size_t>((Row - 1) * Width + Column - 1 + i)] = U' ';
+        return;
+      case 'J': if (n[0] == 2) Cells.assign(Cells.size(), U' '); return;
+    }
+  }
+
+  void Answer() {
+    std::string reply = ++Questions == 1 ? Play.TypedAtFirstQuestion : "";
+    if (Play.AnswersCursorReports) reply += "\x1b[" + std::to_string(Row) + ";" + std::to_string(Column) + "R";
+    if (!reply.empty()) {
+      EXPECT_EQ(write(Master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    }
+  }
+
+  void Resize(int columns, int rows) {
+    if (!Play.WindowOperations) return;
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(std::min(rows, Play.MaxRows));
+    ioctl(Master, TIOCSWINSZ, &size);
+  }
+};
+
+std::string SizeOf(int fd) {
+  winsize size{};
+  ioctl(fd, TIOCGWINSZ, &size);
+  return std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row);
+}
+
+bool WaitForSize(int fd, const std::string& size) {
+  for (int tries = 0; tries < 300 && SizeOf(fd) != size; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return SizeOf(fd) == size;
+}
+
 std::string ReadAll(int fd) {
   std::string text;
   char bytes[256];
@@ -90,6 +325,19 @@ int ExitCode(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// The exit code, or -1 when the child had to be killed after the seconds given.
+int ExitCodeWithin(pid_t pid, int seconds) {
+  for (int tries = 0; tries < seconds * 100; ++tries) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
 }
 
 bool SameSettings(const termios& a, const termios& b) {
@@ -214,6 +462,249 @@ TEST(TerminalDeviceTest, ASequenceCutWhenTheTypeAheadFillsStaysWhole) {
   ASSERT_EQ(write(child.Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   EXPECT_EQ(ReadAll(child.Report), "27,0,72,");
   EXPECT_EQ(ExitCode(child.Pid), 0);
+}
+
+// ---- Terminals that cannot show the screen, and their size --------------------------------
+
+// Reports the size the program ran at.
+void ReportSize() {
+  Pause(100);
+  Device.Leave(0, SizeOf(Tty.Fd));
+}
+
+// Where the terminal took the request to grow, its old size is given back however the
+// program ends.
+TEST(TerminalDeviceTest, ATerminalThatGrewGetsItsSizeBack) {
+  struct Case {
+    const char* What;
+    int Signal;
+    int ExitCode;
+  };
+  for (Case c : {Case{"the end", 0, 0}, Case{"SIGTERM", SIGTERM, 143},
+                 Case{"SIGSEGV", SIGSEGV, 1000 + SIGSEGV}}) {
+    Child child = StartOnPty(c.Signal ? PauseLong : ReportSize, {.Columns = 80, .Rows = 24});
+    PlayedTerminal xterm(child.Master, {.WindowOperations = true});
+    EXPECT_TRUE(WaitForSize(child.Master, "80x25")) << c.What << ": " << SizeOf(child.Master);
+    if (c.Signal) {
+      WaitForRawMode(child);
+      kill(child.Pid, c.Signal);
+    }
+    EXPECT_EQ(ReadAll(child.Report), c.Signal ? "" : "80x25") << c.What;
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), c.ExitCode) << c.What;
+    EXPECT_TRUE(WaitForSize(child.Master, "80x24")) << c.What << ": " << SizeOf(child.Master);
+    termios after;
+    tcgetattr(child.Slave, &after);
+    EXPECT_TRUE(SameSettings(child.Found, after)) << c.What;
+    CloseChild(child);
+  }
+}
+
+// A stop gives the size back with the settings; going on takes both again.
+TEST(TerminalDeviceTest, AStopGivesTheSizeBackUntilTheProgramGoesOn) {
+  Child child = StartOnPty(PauseLong, {.Columns = 80, .Rows = 24, .AsJob = true});
+  PlayedTerminal xterm(child.Master, {.WindowOperations = true});
+  pid_t job = child.Pid;  // the terminal's foreground group is the leader's until the job takes it
+  for (int tries = 0; tries < 200 && job == child.Pid; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ioctl(child.Master, TIOCGPGRP, &job);
+  }
+  ASSERT_NE(job, child.Pid);
+  struct KillAtEnd {
+    pid_t Job, Leader;
+    ~KillAtEnd() { kill(-Job, SIGKILL), kill(Leader, SIGKILL), waitpid(Leader, nullptr, WNOHANG); }
+  } killAtEnd{job, child.Pid};
+  ASSERT_TRUE(WaitForSize(child.Master, "80x25")) << SizeOf(child.Master);
+  WaitForRawMode(child);
+  kill(-job, SIGTSTP);
+  EXPECT_TRUE(WaitForSize(child.Master, "80x24")) << "stopped: " << SizeOf(child.Master);
+  termios stopped;
+  tcgetattr(child.Slave, &stopped);
+  EXPECT_TRUE(SameSettings(child.Found, stopped));
+  kill(-job, SIGCONT);
+  EXPECT_TRUE(WaitForSize(child.Master, "80x25")) << "going on: " << SizeOf(child.Master);
+  kill(-job, SIGTERM);
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 143);
+  EXPECT_TRUE(WaitForSize(child.Master, "80x24")) << "ended: " << SizeOf(child.Master);
+  CloseChild(child);
+}
+
+void TakeTypedKeys() {
+  Pause(300);
+  std::string keys;
+  while (KeyWaiting()) keys += static_cast<char>(GetKey());
+  Device.Leave(0, keys);
+}
+
+// Each refusal: one line on standard error, exit code 69, the settings and the size as
+// found. Too small: the line says the size found and what to do.
+TEST(TerminalDeviceTest, ATooSmallTerminalIsRefusedWithItsSize) {
+  struct Case {
+    const char* What;
+    int Columns, Rows;
+    TerminalPlay Play;
+    const char* Line;
+  };
+  const Case cases[] = {
+      {"ignores the request to grow", 80, 24, {},
+       "zefapp needs a terminal of at least 80 columns and 25 rows; this one is 80x24: make the "
+       "window at least 80x25 and start it again.\n"},
+      {"grows too little", 70, 24, {.WindowOperations = true, .MaxRows = 24},
+       "zefapp needs a terminal of at least 80 columns and 25 rows; this one is 70x24: make the "
+       "window at least 80x25 and start it again.\n"},
+      {"gives no size", 0, 0, {},
+       "zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no size: set it "
+       "(stty cols 80 rows 25) and start it again.\n"},
+  };
+  for (const Case& c : cases) {
+    Child child = StartOnPty(TakeTypedKeys, {.Columns = c.Columns, .Rows = c.Rows, .CatchErrors = true});
+    PlayedTerminal terminal(child.Master, c.Play);
+    EXPECT_EQ(ReadAll(child.Errors), c.Line) << c.What;
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), TerminalRefusedExitCode) << c.What;
+    std::string found = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(SizeOf(child.Master), found) << c.What;
+    termios after;
+    tcgetattr(child.Slave, &after);
+    EXPECT_TRUE(SameSettings(child.Found, after)) << c.What;
+    CloseChild(child);
+  }
+}
+
+void DrawYellowOnBlue() {
+  SetAttribute(0x1E);
+  PutText("x");
+  Pause(50);
+  Device.Leave(0, "");
+}
+
+void SetTermDumb() { setenv("TERM", "dumb", 1); }
+void UnsetTerm() { unsetenv("TERM"), unsetenv("COLORTERM"); }
+void SetTermUnknown() { setenv("TERM", "zefapp-unknown", 1), unsetenv("COLORTERM"); }
+
+// TERM=dumb is refused before anything reaches the terminal, even the request to grow.
+// Unset or unknown, TERM is ANSI with the 16 colours.
+TEST(TerminalDeviceTest, TermDumbIsRefusedWithNothingSent) {
+  struct Case {
+    const char* What;
+    void (*Setup)();
+    int Rows;
+    bool Refused;
+  };
+  for (Case c : {Case{"dumb", SetTermDumb, 25, true}, Case{"dumb and small", SetTermDumb, 24, true},
+                 Case{"unset", UnsetTerm, 25, false}, Case{"unknown", SetTermUnknown, 25, false}}) {
+    Child child = StartOnPty(DrawYellowOnBlue, {.Rows = c.Rows, .Setup = c.Setup, .CatchErrors = true});
+    PlayedTerminal terminal(child.Master, {});
+    std::string errors = ReadAll(child.Errors);
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), c.Refused ? TerminalRefusedExitCode : 0) << c.What;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string shown = terminal.ShownBytes();
+    if (c.Refused) {
+      EXPECT_EQ(errors,
+                "zefapp needs a terminal that can move its cursor, and TERM=dumb says this one "
+                "cannot: start it in a terminal window.\n")
+          << c.What;
+      EXPECT_EQ(shown, "") << c.What;
+      termios after;
+      tcgetattr(child.Slave, &after);
+      EXPECT_TRUE(SameSettings(child.Found, after)) << c.What;
+    } else {
+      EXPECT_EQ(errors, "") << c.What;
+      EXPECT_TRUE(std::regex_search(shown, std::regex("\x1b\\[[0-9;]*93[0-9;]*m"))) << c.What;
+      EXPECT_TRUE(std::regex_search(shown, std::regex("\x1b\\[[0-9;]*44[0-9;]*m"))) << c.What;
+      EXPECT_EQ(shown.find("38;2"), std::string::npos) << c.What;
+    }
+    CloseChild(child);
+  }
+}
+
+// The start asks where the cursor is before and after one box glyph. A terminal that
+// draws it two columns wide is refused with the glyph rubbed out and nothing else
+// changed; one that draws it narrow, or does not answer, gets the show. Keys typed
+// meanwhile are keys.
+TEST(TerminalDeviceTest, ATerminalThatDrawsBoxGlyphsWideIsRefused) {
+  struct Case {
+    const char* What;
+    TerminalPlay Play;
+    bool Refused;
+  };
+  const Case cases[] = {
+      {"narrow", {.TypedAtFirstQuestion = "ab"}, false},
+      {"never answers", {.AnswersCursorReports = false, .TypedAtFirstQuestion = "ab"}, false},
+      {"wide", {.DrawsAmbiguousWide = true, .TypedAtFirstQuestion = "ab"}, true},
+  };
+  const std::u32string before = U"abcd     xyz";  // the cursor after abcd
+  for (const Case& c : cases) {
+    Child child = StartOnPty(TakeTypedKeys, {.CatchErrors = true});
+    PlayedTerminal terminal(child.Master, c.Play);
+    terminal.Preset(4, 1, before, 4, 5);
+    std::string keys = ReadAll(child.Report);
+    std::string errors = ReadAll(child.Errors);
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), c.Refused ? TerminalRefusedExitCode : 0) << c.What;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(terminal.QuestionsAsked(), 2) << c.What;
+    if (!c.Refused) {
+      EXPECT_EQ(keys, "ab") << c.What;
+      EXPECT_EQ(errors, "") << c.What;
+      continue;
+    }
+    EXPECT_EQ(errors,
+              "zefapp needs a terminal that draws box and block characters one column wide; this "
+              "one draws them two (East Asian ambiguous width set to wide): set that option to "
+              "narrow (in xterm, leave out -cjk_width) and start it again.\n");
+    EXPECT_TRUE(terminal.RowText(4, 12) == before) << "the probe glyph is not rubbed out";
+    EXPECT_EQ(terminal.Cursor(), std::make_pair(4, 5));
+    std::string shown = terminal.ShownBytes();
+    EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
+    EXPECT_EQ(shown.find("\x1b[?7l"), std::string::npos) << "auto-wrap was switched off";
+    termios after;
+    tcgetattr(child.Slave, &after);
+    EXPECT_TRUE(SameSettings(child.Found, after));
+    CloseChild(child);
+  }
+}
+
+// ---- A code page 437 locale ------------------------------------------------------------
+
+std::string Cp437LocaleFolder;
+
+void UseCp437Locale() {
+  setenv("LOCPATH", Cp437LocaleFolder.c_str(), 1);
+  setenv("LC_ALL", "en_US.IBM437", 1);
+}
+
+void TakeTypedKeyNumbers() {
+  Pause(500);
+  std::string keys;
+  while (KeyWaiting()) keys += std::to_string(GetKey()) + ",";
+  Device.Leave(0, keys);
+}
+
+// There the screen goes out as code page 437 bytes, and typed bytes 128-255 are those
+// characters. The locale is made for the test (it needs Debian's locales package).
+TEST(TerminalDeviceTest, InACodePage437LocaleTypedBytesAreThoseCharacters) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                 ("zefapp-locale-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string make = "localedef -i en_US -f IBM437 '" + (folder / "en_US.IBM437").string() +
+                     "' >/dev/null 2>&1";
+  int made = std::system(make.c_str());
+  if (!std::filesystem::exists(folder / "en_US.IBM437" / "LC_CTYPE")) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "no IBM437 locale (localedef -i en_US -f IBM437 gave " << made
+                 << "; Debian's locales package has its sources)";
+  }
+  Cp437LocaleFolder = folder.string();
+  Child child = StartOnPty(TakeTypedKeyNumbers, {.Setup = UseCp437Locale});
+  PlayedTerminal terminal(child.Master, {});
+  WaitForRawMode(child);
+  const std::string typed = "\x82\xb1" "a";
+  ASSERT_EQ(write(child.Master, typed.data(), typed.size()), ssize_t(typed.size()));
+  EXPECT_EQ(ReadAll(child.Report), "130,177,97,");
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 0);
+  EXPECT_NE(terminal.ShownBytes().find("\xcd"), std::string::npos) << "no raw byte sent";
+  EXPECT_EQ(terminal.ShownBytes().find("\xe2\x95\x90"), std::string::npos) << "UTF-8 sent";
+  CloseChild(child);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
