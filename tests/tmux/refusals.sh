@@ -21,7 +21,13 @@ checkRefusal() {  # WHAT DIRECTORY LINE
 # settings.
 refusedInPane() {  # WHAT COLUMNS ROWS COMMANDS LINE
   rm -f "$scratch/before" "$scratch/after" "$scratch/rc" "$scratch/stdout" "$scratch/stderr"
-  tmx kill-session -t test 2>/dev/null || true
+  # The pane of the case before goes with its server: a server left without sessions
+  # exits by itself, and one that is still exiting refuses the next session.
+  if tmx has-session -t test 2>/dev/null; then
+    local server; server=$(tmx display -p -t test '#{pid}')
+    tmx kill-server
+    while kill -0 "$server" 2>/dev/null; do sleep 0.05; done
+  fi
   start_pane "$2" "$3" "sleep 0.5; echo marker-before; $4 $(program_in_pane "$program"); echo marker-after"
   wait_for "$scratch/after" 20 || fail "$1: the program did not end"
   checkRefusal "$1" "$scratch" "$5"
