@@ -44,6 +44,8 @@ constexpr int64_t EscapeWait = EscapeWaitMilliseconds * Millisecond;
 
 void ActOnSignals();
 void EndBySignal(int signal);
+int BytesToRead();
+ssize_t ReadKeyBytes();
 
 // ---- Writing ---------------------------------------------------------------------------
 
@@ -96,7 +98,15 @@ void TakeBackTerminal() {
   WriteOut();
 }
 
+// Keys typed before the stop stay the show's: what the type-ahead has room for is read
+// before the give-back throws away the rest of what waits.
+void TakeWaitingKeys() {
+  while (BytesToRead() > 0 && ReadKeyBytes() > 0) {
+  }
+}
+
 void Suspend() {
+  TakeWaitingKeys();
   GiveBackTerminal();
   int64_t stoppedAt = MonotonicNanoseconds();
   StopWithDefaultAction();
@@ -144,16 +154,18 @@ int BytesToRead() {
   return room < 0 ? 0 : room > 512 ? 512 : room;
 }
 
-void ReadKeyBytes() {
+// The bytes read: 0 when none were waiting.
+ssize_t ReadKeyBytes() {
   uint8_t bytes[512];
   ssize_t count = read(Tty.Fd, bytes, static_cast<size_t>(BytesToRead()));
   if (count == 0) TerminalGone();
   if (count < 0) {
-    if (errno == EINTR || errno == EAGAIN) return;
+    if (errno == EINTR || errno == EAGAIN) return 0;
     TerminalGone();
   }
   for (ssize_t i = 0; i < count; ++i) FeedKeyByte(Terminal.Decoder, bytes[i]);
   Terminal.LastByteAt = MonotonicNanoseconds();
+  return count;
 }
 
 // Quiet on the line counts only while it is being read: with the type-ahead full the

@@ -133,6 +133,7 @@ void RestoreTty(int cursorX, int cursorY) {
     char bytes[256];
     GiveBackBytes(bytes, FormatGiveBack(bytes, cursorX, cursorY));
     tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
+    tcflush(Tty.Fd, TCIFLUSH);  // what was typed into the show is the show's
     errno = savedErrno;
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);

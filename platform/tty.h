@@ -43,6 +43,7 @@ bool WriteAllToTty(const char* bytes, size_t length);
 void DiscardQueuedOutput();
 
 // Async-signal-safe: the restore bytes with the cursor at the given screen position, as
-// far as the terminal takes them within a short wait; then the settings found. Only the
+// far as the terminal takes them within a short wait; then the settings found, and what
+// was typed but not read is thrown away, so that it never reaches the shell. Only the
 // first call after EnterRawMode does anything.
 void RestoreTty(int cursorX, int cursorY);
