@@ -1,6 +1,7 @@
 #pragma once
 // Signals. Most handlers only take note and wake the main path through a self-pipe; the
-// main path acts on the notes between two writes, never in the middle of one. Crash
+// main path acts on the notes between two writes, and on an ending signal or a stop also
+// while a write waits for a terminal that takes nothing (that write is given up). Crash
 // signals, SIGQUIT and every other signal that ends the program by default cannot wait:
 // their handler gives the terminal back at once and then lets the default action happen.
 // SIGXFSZ and SIGPIPE are ignored, so that the calls they would interrupt fail instead.

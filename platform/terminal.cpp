@@ -55,7 +55,10 @@ constexpr int64_t EscapeWait = EscapeWaitMilliseconds * Millisecond;
 // one that never answers costs the start this much once.
 constexpr int64_t CursorReportWait = 200 * Millisecond;
 
+void ActOnSignals();
 void EndBySignal(int signal);
+int BytesToRead();
+ssize_t ReadKeyBytes();
 
 // ---- Writing ---------------------------------------------------------------------------
 
@@ -65,10 +68,31 @@ void EndBySignal(int signal);
   EndProgram(128 + SIGHUP);
 }
 
+// A frame that the terminal does not take is waited for however long it takes (a paused
+// pane goes on where it was when it is resumed), but not past an ending signal or a
+// stop: the frame is then given up. True when it was.
+bool WriteFrame() {
+  const OutputBuffer& out = Terminal.Out;
+  for (size_t at = 0;;) {
+    size_t written = 0;
+    TtyWriteEnd end =
+        WriteToTty(out.Bytes + at, out.Length - at, written, Signals.WakeFd, INT64_MAX);
+    at += written;
+    if (end == TtyWriteEnd::Written) return false;
+    if (end == TtyWriteEnd::Gone) TerminalGone();
+    EmptyWakePipe();
+    if (Signals.Ending || Signals.Stopping) return true;
+  }
+}
+
+// What is queued of a frame given up is thrown away, so that the give-back finds room at
+// once; a stop repaints everything once continued, the given-up frame with it.
 void WriteOut() {
-  bool written = WriteAllToTty(Terminal.Out.Bytes, Terminal.Out.Length);
+  bool givenUp = WriteFrame();
   Terminal.Out.Length = 0;
-  if (!written) TerminalGone();
+  if (!givenUp) return;
+  DiscardQueuedOutput();
+  ActOnSignals();
 }
 
 void GiveBackTerminal() { RestoreTty(Console.CursorX, Console.CursorY); }
@@ -94,7 +118,15 @@ void TakeBackTerminal() {
   WriteOut();
 }
 
+// Keys typed before the stop stay the show's: what the type-ahead has room for is read
+// before the give-back throws away the rest of what waits.
+void TakeWaitingKeys() {
+  while (BytesToRead() > 0 && ReadKeyBytes() > 0) {
+  }
+}
+
 void Suspend() {
+  TakeWaitingKeys();
   GiveBackTerminal();
   int64_t stoppedAt = MonotonicNanoseconds();
   StopWithDefaultAction();
@@ -122,9 +154,13 @@ void ActOnSignals() {
 }
 
 // SIGINT from outside is the operating system's break request.
+uint8_t ExitCodeOfSignal(int signal) {
+  return signal == SIGINT ? 255 : static_cast<uint8_t>(128 + signal);
+}
+
 void EndBySignal(int signal) {
   Signals.Ending = 0;
-  EndProgram(signal == SIGINT ? 255 : static_cast<uint8_t>(128 + signal));
+  EndProgram(ExitCodeOfSignal(signal));
 }
 
 // ---- Reading keys ------------------------------------------------------------------------
@@ -145,16 +181,18 @@ int BytesToRead() {
   return room < 0 ? 0 : room > 512 ? 512 : room;
 }
 
-void ReadKeyBytes() {
+// The bytes read: 0 when none were waiting.
+ssize_t ReadKeyBytes() {
   uint8_t bytes[512];
   ssize_t count = read(Tty.Fd, bytes, static_cast<size_t>(BytesToRead()));
   if (count == 0) TerminalGone();
   if (count < 0) {
-    if (errno == EINTR || errno == EAGAIN) return;
+    if (errno == EINTR || errno == EAGAIN) return 0;
     TerminalGone();
   }
   for (ssize_t i = 0; i < count; ++i) FeedKeyByte(Terminal.Decoder, bytes[i]);
   Terminal.LastByteAt = MonotonicNanoseconds();
+  return count;
 }
 
 // Quiet on the line counts only while it is being read: with the type-ahead full the
@@ -245,17 +283,28 @@ void RestoreMode() {
 std::string_view OwnPath() { return Terminal.OwnPath; }
 bool InsideWindows() { return Terminal.InsideWindows; }
 
+// Standard output may be a pipe that nobody reads, or the terminal while it takes
+// nothing: each write waits for room first, and an ending signal ends the wait. False
+// when one did.
+bool WriteErrorLine(std::string_view line) {
+  while (!line.empty()) {
+    pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {Signals.WakeFd, POLLIN, 0}};
+    int ready = ppoll(fds, 2, nullptr, nullptr);
+    if (fds[1].revents) EmptyWakePipe();
+    if (Signals.Ending) return false;
+    if (ready < 0 && errno != EINTR) return true;
+    if (ready <= 0 || !fds[0].revents) continue;
+    ssize_t written = write(STDOUT_FILENO, line.data(), line.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return true;  // nowhere to go: lost, as on DOS
+    line.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
 [[noreturn]] void Leave(uint8_t exitCode, std::string_view errorLine) {
   GiveBackTerminal();
-  const char* bytes = errorLine.data();
-  size_t left = errorLine.size();
-  while (left > 0) {
-    ssize_t written = write(STDOUT_FILENO, bytes, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    bytes += written;
-    left -= static_cast<size_t>(written);
-  }
+  if (!WriteErrorLine(errorLine)) exitCode = ExitCodeOfSignal(Signals.Ending);
   std::exit(exitCode);
 }
 

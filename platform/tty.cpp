@@ -1,17 +1,29 @@
 #include "platform/tty.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/renderer.h"
 
-TtyRecord Tty = {-1, {}, false, 1};
+TtyRecord Tty = {-1, {}, false, 1, 0};
+
+// How long the give-back waits for a terminal that takes nothing, once before and once
+// after throwing away what is queued for it: short enough that an ending signal is
+// obeyed at once, long enough for a slow terminal that still reads.
+constexpr int64_t RestorePatience = 200'000'000;
+
+// CAN ends any escape sequence or string that a frame given up in the middle left open,
+// so that the restore bytes after it are read as what they are.
+constexpr char Cancel = 0x18;
 
 bool OpenTty() {
-  Tty.Fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  Tty.Fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (Tty.Fd >= 0 && isatty(Tty.Fd)) return true;
   if (Tty.Fd >= 0) close(Tty.Fd);
   Tty.Fd = -1;
@@ -44,31 +56,89 @@ bool EnterRawMode() {
   return true;
 }
 
-bool WriteAllToTty(const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t written = write(Tty.Fd, bytes, length);
-    if (written > 0) {
-      bytes += written;
-      length -= static_cast<size_t>(written);
-    } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
-      return false;
+// ---- Writing -----------------------------------------------------------------------------
+
+// Waits until the terminal has room (Written: the next write tells how much, or that it
+// went away), wakeFd is readable or the deadline passes.
+static TtyWriteEnd WaitForRoom(int wakeFd, int64_t deadline) {
+  pollfd fds[2] = {{Tty.Fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+  for (;;) {
+    int64_t left = deadline - MonotonicNanoseconds();
+    if (left <= 0) return TtyWriteEnd::TimedOut;
+    timespec length = {static_cast<time_t>(left / 1'000'000'000),
+                       static_cast<long>(left % 1'000'000'000)};
+    Tty.WaitingForRoom = 1;
+    int ready = ppoll(fds, 2, deadline == INT64_MAX ? nullptr : &length, nullptr);
+    Tty.WaitingForRoom = 0;
+    if (ready < 0 && errno != EINTR) return TtyWriteEnd::Gone;
+    if (ready <= 0) continue;  // a signal: one that was noted also made wakeFd readable
+    if (fds[1].revents) return TtyWriteEnd::Woken;
+    if (fds[0].revents) return TtyWriteEnd::Written;
+  }
+}
+
+TtyWriteEnd WriteToTty(const char* bytes, size_t length, size_t& written, int wakeFd,
+                       int64_t deadline) {
+  written = 0;
+  while (written < length) {
+    ssize_t count = write(Tty.Fd, bytes + written, length - written);
+    if (count > 0) {
+      written += static_cast<size_t>(count);
+    } else if (count < 0 && errno == EAGAIN) {
+      TtyWriteEnd waited = WaitForRoom(wakeFd, deadline);
+      if (waited != TtyWriteEnd::Written) return waited;
+    } else if (count == 0 || errno != EINTR) {
+      return TtyWriteEnd::Gone;
     }
   }
-  return true;
+  return TtyWriteEnd::Written;
+}
+
+bool WriteAllToTty(const char* bytes, size_t length) {
+  size_t written = 0;
+  return WriteToTty(bytes, length, written, -1, INT64_MAX) == TtyWriteEnd::Written;
+}
+
+void DiscardQueuedOutput() { tcflush(Tty.Fd, TCOFLUSH); }
+
+// ---- Giving the terminal back ------------------------------------------------------------
+
+// Every block of bytes that undoes what the program changed on the terminal.
+static size_t FormatGiveBack(char* bytes, int cursorX, int cursorY) {
+  size_t length = 0;
+  bytes[length++] = Cancel;
+  length += static_cast<size_t>(FormatRestore(bytes + length, cursorX, cursorY));
+  length += static_cast<size_t>(FormatSizeGiveBack(bytes + length));
+  return length;
+}
+
+// As far as the terminal takes them. One that takes nothing for a while (a stalled
+// link, a paused pane) has the rest of the last frames thrown away to make room; one
+// that was caught doing so by a signal has it thrown away at once.
+static void GiveBackBytes(const char* bytes, size_t length) {
+  size_t written = 0;
+  if (Tty.WaitingForRoom) DiscardQueuedOutput();
+  int64_t deadline = MonotonicNanoseconds() + RestorePatience;
+  if (WriteToTty(bytes, length, written, -1, deadline) != TtyWriteEnd::TimedOut) return;
+  DiscardQueuedOutput();
+  WriteToTty(bytes, length, written, -1, MonotonicNanoseconds() + RestorePatience);
 }
 
 void RestoreTty(int cursorX, int cursorY) {
-  if (Tty.Restored) return;
-  Tty.Restored = 1;
-  int savedErrno = errno;
-  char bytes[96];
-  int length = FormatRestore(bytes, cursorX, cursorY);
-  length += FormatSizeGiveBack(bytes + length);
-  WriteAllToTty(bytes, static_cast<size_t>(length));
-  tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
-  errno = savedErrno;
+  // No signal handler may find the terminal half given back and take it as done.
+  sigset_t every, before;
+  sigfillset(&every);
+  sigprocmask(SIG_BLOCK, &every, &before);
+  if (!Tty.Restored) {
+    Tty.Restored = 1;
+    int savedErrno = errno;
+    char bytes[256];
+    GiveBackBytes(bytes, FormatGiveBack(bytes, cursorX, cursorY));
+    tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
+    tcflush(Tty.Fd, TCIFLUSH);  // what was typed into the show is the show's
+    errno = savedErrno;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // ---- The window size, when the program asked for another ----

@@ -1,15 +1,17 @@
 #pragma once
 // Low-level terminal handling: the controlling terminal, its size, raw mode, writing
-// every byte, and giving the terminal back as it was found.
+// without ever being stuck in a write, and giving the terminal back as it was found.
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <termios.h>
 
 struct TtyRecord {
-  int Fd;
+  int Fd;                      // non-blocking: a terminal that stops reading never holds a write
   termios Found;               // the settings as the user had them
   bool SettingsSaved;
-  volatile sig_atomic_t Restored;  // set once given back, so a second restore does nothing
+  volatile sig_atomic_t Restored;        // set once given back, so a second restore does nothing
+  volatile sig_atomic_t WaitingForRoom;  // a write waits for a terminal that takes nothing
 };
 
 extern TtyRecord Tty;
@@ -21,11 +23,29 @@ bool TtySize(int& columns, int& rows);
 // Saves the settings found, then: no echo, no line buffering, no signals or flow control
 // from keys, no translation of input or output, 8-bit characters, reads of one byte.
 bool EnterRawMode();
-// Writes all of it, going on after interruptions and partial writes; false when the
-// terminal went away (or refused the bytes).
+
+enum class TtyWriteEnd : uint8_t {
+  Written,   // all of it
+  Gone,      // the terminal went away (or refused the bytes)
+  Woken,     // wakeFd became readable while the terminal took nothing
+  TimedOut,  // the deadline came while the terminal took nothing
+};
+
+// Writes as much as the terminal takes and waits for room for the rest, until all of it
+// is written, wakeFd (-1: none) is readable or the deadline (MonotonicNanoseconds,
+// INT64_MAX: none) passes; written counts the bytes that went out. Async-signal-safe.
+TtyWriteEnd WriteToTty(const char* bytes, size_t length, size_t& written, int wakeFd,
+                       int64_t deadline);
+// Writes all of it, however long the terminal takes; false when it went away.
 bool WriteAllToTty(const char* bytes, size_t length);
-// Async-signal-safe: the restore bytes with the cursor at the given screen position,
-// then the settings found. Only the first call after EnterRawMode does anything.
+// Throws away what was written but has not reached the terminal yet: a frame given up
+// while the terminal took nothing. Async-signal-safe.
+void DiscardQueuedOutput();
+
+// Async-signal-safe: the restore bytes with the cursor at the given screen position, as
+// far as the terminal takes them within a short wait; then the settings found, and what
+// was typed but not read is thrown away, so that it never reaches the shell. Only the
+// first call after EnterRawMode does anything.
 void RestoreTty(int cursorX, int cursorY);
 
 // ---- The window size, when the program asked for another ----

@@ -8,6 +8,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,19 +21,27 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/tty.h"
+#include "run/failure.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 struct Child {
-  pid_t Pid;
+  pid_t Pid;      // the stand-in shell: it ends as the program did
+  pid_t Program;  // the program, its foreground job
   int Master;
   int Slave;   // kept open by the test, to look at the terminal settings
   int Report;  // the child's standard output
@@ -41,25 +51,36 @@ struct Child {
 
 struct PtyStart {
   int Columns = 80, Rows = 25;
-  void (*Setup)() = nullptr;  // in the child, before the terminal device starts
+  void (*Setup)() = nullptr;  // in the program, before the terminal device starts
   bool CatchErrors = false;   // standard error to a pipe (Child.Errors)
-  // The program in a process group of its own under a session leader, as a shell runs
-  // a job, so that a stop really stops it.
-  bool AsJob = false;
 };
 
-// The session leader of a job: waits for it and ends as it ended.
-[[noreturn]] void LeadTheJob(pid_t job) {
+// Makes the calling process the terminal's foreground process group, as a shell does
+// for the job it starts.
+void BecomeForegroundJob(int terminal) {
+  setpgid(0, 0);
+  signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(terminal, getpid());
+  signal(SIGTTOU, SIG_DFL);
+}
+
+// Waits for the job, then ends the same way: by the same signal, or with the same code.
+[[noreturn]] void EndAsTheJobDid(pid_t job) {
   int status = 0;
-  waitpid(job, &status, 0);
-  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-  signal(WTERMSIG(status), SIG_DFL);
-  raise(WTERMSIG(status));
-  _exit(1);
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 98);
 }
 
 // Starts body in a child whose controlling terminal is a fresh pty (80x25 unless said),
 // on the terminal device. The child's standard output is a pipe: what Leave writes there.
+// The program runs as the foreground job of a stand-in for the shell that leads the
+// terminal's session, so that a stop stops it: the kernel drops a stop aimed at a
+// process group without a parent elsewhere in its session. No core files.
 Child StartOnPty(void (*body)(), PtyStart how = {}) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(how.Columns);
@@ -68,32 +89,42 @@ Child StartOnPty(void (*body)(), PtyStart how = {}) {
   child.Errors = -1;
   EXPECT_EQ(openpty(&child.Master, &child.Slave, nullptr, nullptr, &size), 0);
   tcgetattr(child.Slave, &child.Found);
-  int report[2], errors[2];
+  int report[2], errors[2], job[2];
   EXPECT_EQ(pipe(report), 0);
+  EXPECT_EQ(pipe(job), 0);
   if (how.CatchErrors) {
     EXPECT_EQ(pipe(errors), 0);
   }
   child.Pid = fork();
   if (child.Pid == 0) {
+    close(child.Master);
     setsid();
     ioctl(child.Slave, TIOCSCTTY, 0);
-    if (how.AsJob) {
-      pid_t job = fork();
-      if (job != 0) LeadTheJob(job);
-      setpgid(0, 0);
-      signal(SIGTTOU, SIG_IGN);  // a background job may not take the terminal otherwise
-      tcsetpgrp(child.Slave, getpid());
-      signal(SIGTTOU, SIG_DFL);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    pid_t program = fork();
+    if (program == 0) {
+      close(job[0]), close(job[1]);
+      BecomeForegroundJob(child.Slave);
+      dup2(report[1], STDOUT_FILENO);
+      close(report[0]), close(report[1]);
+      if (how.CatchErrors) dup2(errors[1], STDERR_FILENO);
+      if (how.Setup) how.Setup();
+      StartTerminalDevice();
+      StartConsole();
+      body();
+      _exit(99);
     }
-    dup2(report[1], STDOUT_FILENO);
-    if (how.CatchErrors) dup2(errors[1], STDERR_FILENO);
-    if (how.Setup) how.Setup();
-    StartTerminalDevice();
-    StartConsole();
-    body();
-    _exit(99);
+    close(report[1]);
+    setpgid(program, program);
+    (void)!write(job[1], &program, sizeof program);
+    EndAsTheJobDid(program);
   }
   close(report[1]);
+  close(job[1]);
+  EXPECT_EQ(read(job[0], &child.Program, sizeof child.Program),
+            static_cast<ssize_t>(sizeof child.Program));
+  close(job[0]);
   child.Report = report[0];
   if (how.CatchErrors) {
     close(errors[1]);
@@ -110,6 +141,7 @@ void CloseChild(const Child& child) {
 // Reads what the child shows, so that its writes never block.
 struct Drain {
   std::atomic<bool> Stop{false};
+  std::mutex Lock;
   std::string Shown;
   std::thread Reader;
   explicit Drain(int master) : Reader([this, master] {
@@ -119,12 +151,17 @@ struct Drain {
       if (poll(&fd, 1, 20) <= 0) continue;
       ssize_t count = read(master, bytes, sizeof bytes);
       if (count <= 0) break;
+      std::lock_guard<std::mutex> hold(Lock);
       Shown.append(bytes, static_cast<size_t>(count));
     }
   }) {}
   ~Drain() {
     Stop = true;
     Reader.join();
+  }
+  std::string Text() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Shown;
   }
 };
 
@@ -345,6 +382,19 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag;
 }
 
+int UnreadInput(int terminal) {
+  int count = 0;
+  ioctl(terminal, FIONREAD, &count);
+  return count;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++count;
+  return count;
+}
+
 constexpr int SchedulePauses = 200;
 constexpr uint32_t SchedulePause = 10;
 
@@ -427,14 +477,14 @@ TEST(TerminalDeviceTest, SignalsGiveTheTerminalBackAsFound) {
     termios running;
     tcgetattr(child.Slave, &running);
     EXPECT_FALSE(running.c_lflag & ECHO) << c.Signal;
-    kill(child.Pid, c.Signal);
+    kill(child.Program, c.Signal);
     EXPECT_EQ(ExitCode(child.Pid), c.ExitCode) << c.Signal;
     EXPECT_EQ(ReadAll(child.Report), "") << c.Signal;
     termios after;
     tcgetattr(child.Slave, &after);
     EXPECT_TRUE(SameSettings(child.Found, after)) << c.Signal;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(drain->Shown.find("\x1b[?7h"), std::string::npos) << c.Signal;
+    EXPECT_NE(drain->Text().find("\x1b[?7h"), std::string::npos) << c.Signal;
     drain.reset();
     close(child.Master), close(child.Slave), close(child.Report);
   }
@@ -487,7 +537,7 @@ TEST(TerminalDeviceTest, ATerminalThatGrewGetsItsSizeBack) {
     EXPECT_TRUE(WaitForSize(child.Master, "80x25")) << c.What << ": " << SizeOf(child.Master);
     if (c.Signal) {
       WaitForRawMode(child);
-      kill(child.Pid, c.Signal);
+      kill(child.Program, c.Signal);
     }
     EXPECT_EQ(ReadAll(child.Report), c.Signal ? "" : "80x25") << c.What;
     EXPECT_EQ(ExitCodeWithin(child.Pid, 10), c.ExitCode) << c.What;
@@ -501,7 +551,7 @@ TEST(TerminalDeviceTest, ATerminalThatGrewGetsItsSizeBack) {
 
 // A stop gives the size back with the settings; going on takes both again.
 TEST(TerminalDeviceTest, AStopGivesTheSizeBackUntilTheProgramGoesOn) {
-  Child child = StartOnPty(PauseLong, {.Columns = 80, .Rows = 24, .AsJob = true});
+  Child child = StartOnPty(PauseLong, {.Columns = 80, .Rows = 24});
   PlayedTerminal xterm(child.Master, {.WindowOperations = true});
   pid_t job = child.Pid;  // the terminal's foreground group is the leader's until the job takes it
   for (int tries = 0; tries < 200 && job == child.Pid; ++tries) {
@@ -705,6 +755,295 @@ TEST(TerminalDeviceTest, InACodePage437LocaleTypedBytesAreThoseCharacters) {
   EXPECT_EQ(terminal.ShownBytes().find("\xe2\x95\x90"), std::string::npos) << "UTF-8 sent";
   CloseChild(child);
   std::filesystem::remove_all(folder);
+}
+
+// ---- Output that the terminal does not take ------------------------------------------
+
+// What the program tells the test, in memory they share.
+struct SharedNotes {
+  std::atomic<bool> Ready;   // the program waits for Go before it draws
+  std::atomic<bool> Go;
+  std::atomic<int> Frame;    // the whole screen being drawn
+  std::atomic<bool> Enough;  // stop drawing, report the keys typed and end
+};
+
+// Mapped at the first call, which must come before the child is started.
+SharedNotes& Shared() {
+  static SharedNotes* notes = static_cast<SharedNotes*>(mmap(
+      nullptr, sizeof(SharedNotes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  return *notes;
+}
+
+void ResetShared() {
+  Shared().Ready = Shared().Go = false;
+  Shared().Frame = -1;
+  Shared().Enough = false;
+}
+
+// Each whole screen is one glyph all over, another one than the screen before it.
+constexpr uint8_t FrameGlyphs[] = {0xB0, 0xB1, 0xB2, 0xDB};
+const char* const FrameGlyphsShown[] = {"\u2591", "\u2592", "\u2593", "\u2588"};
+
+// With an application file begun, and once told to go, whole screens one after
+// another until told it is enough; then the keys typed meanwhile are the report.
+void DrawWholeScreens() {
+  CreateApplicationFile("BLOCKED.APP");
+  WriteApplicationBytes("half an answer");
+  Shared().Ready = true;
+  while (!Shared().Go) usleep(1000);
+  for (int frame = 0; !Shared().Enough; ++frame) {
+    Shared().Frame = frame;
+    for (int cell = 0; cell < ScreenColumns * ScreenRows; ++cell) {
+      Console.ScreenCells[2 * cell] = FrameGlyphs[frame % 4];
+      Console.ScreenCells[2 * cell + 1] = 0x1F;
+    }
+    Device.Show(Refresh::WholeScreen);
+  }
+  std::string keys;
+  while (KeyWaiting()) keys += static_cast<char>(GetKey());
+  Device.Leave(0, keys);
+}
+
+char StateOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t end = text.rfind(") ");
+  return end == std::string::npos ? '?' : text[end + 2];
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit; !condition();
+       std::this_thread::sleep_for(10ms))
+    if (std::chrono::steady_clock::now() > end) return false;
+  return true;
+}
+
+// Fills the pty's queue to the last byte from the test's side, waiting for the kernel
+// to move what it moves on to the unread master, then lets the program draw: its first
+// write finds no room at all, not even for a few bytes.
+void FillTheQueueThenGo(const Child& child) {
+  ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
+  int flags = fcntl(child.Slave, F_GETFL);
+  fcntl(child.Slave, F_SETFL, flags | O_NONBLOCK);
+  for (int emptyRounds = 0; emptyRounds < 5; std::this_thread::sleep_for(20ms)) {
+    size_t written = 0;
+    while (write(child.Slave, "", 1) == 1) ++written;
+    emptyRounds = written == 0 ? emptyRounds + 1 : 0;
+  }
+  fcntl(child.Slave, F_SETFL, flags);
+  Shared().Go = true;
+}
+
+// Until the program sleeps in the middle of a frame, the frame not moving on for a good
+// while.
+bool WaitUntilOutputBlocked(const Child& child) {
+  FillTheQueueThenGo(child);
+  int last = -2, still = 0;
+  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(20ms)) {
+    int frame = Shared().Frame;
+    still = frame >= 0 && frame == last && StateOf(child.Program) == 'S' ? still + 1 : 0;
+    last = frame;
+    if (still >= 10) return true;
+  }
+  return false;
+}
+
+// The exit code once the stand-in has ended (-1: not within the limit), and how long it
+// took.
+int ExitCodeWithin(pid_t pid, std::chrono::milliseconds limit, double& seconds) {
+  auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() - start > limit) return -1;
+    std::this_thread::sleep_for(1ms);
+  }
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+bool WaitForState(pid_t pid, char state, std::chrono::milliseconds limit, double& seconds) {
+  auto start = std::chrono::steady_clock::now();
+  while (StateOf(pid) != state) {
+    if (std::chrono::steady_clock::now() - start > limit) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return true;
+}
+
+// What a terminal fed these bytes is left with: auto-wrap on, the cursor shown, the
+// attributes reset by the last SGR sequence.
+bool LeftAsFound(const std::string& shown) {
+  auto lastIsOn = [&](const char* on, const char* off) {
+    size_t at = shown.rfind(on), offAt = shown.rfind(off);
+    return at != std::string::npos && (offAt == std::string::npos || offAt < at);
+  };
+  std::string lastSgr;
+  for (size_t at = shown.find("\x1b["); at != std::string::npos; at = shown.find("\x1b[", at + 1)) {
+    size_t end = shown.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && shown[end] == 'm') lastSgr = shown.substr(at, end - at + 1);
+  }
+  return lastIsOn("\x1b[?7h", "\x1b[?7l") && lastIsOn("\x1b[?25h", "\x1b[?25l") &&
+         (lastSgr == "\x1b[0m" || lastSgr == "\x1b[m");
+}
+
+
+// Obeyed at once whatever the machine's load: the give-back waits for a terminal that
+// takes nothing for a fraction of a second, never for the terminal.
+constexpr auto SignalObeyedWithin = 5s;
+
+// A pty whose master is not read until its queue is full: each ending signal ends the
+// program at once all the same, with its exit code, the unfinished file removed, the
+// settings as found, and the restore bytes there once the master is read again.
+TEST(TerminalDeviceTest, AnEndingSignalIsObeyedWhileTheTerminalTakesNothing) {
+  struct Case {
+    int Signal;
+    int ExitCode;
+  };
+  for (Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 255},
+                 Case{SIGQUIT, 1000 + SIGQUIT}}) {
+    EnterScratchDirectory();
+    ResetShared();
+    Child child = StartOnPty(DrawWholeScreens);
+    ASSERT_TRUE(WaitUntilOutputBlocked(child)) << c.Signal;
+    EXPECT_EQ(DirectoryEntries().size(), 1u) << "the file begun";
+    kill(child.Program, c.Signal);
+    double seconds = 0;
+    int exitCode = ExitCodeWithin(child.Pid, SignalObeyedWithin, seconds);
+    EXPECT_EQ(exitCode, c.ExitCode) << strsignal(c.Signal) << ": still running "
+                                    << SignalObeyedWithin.count() << " s after it";
+    if (exitCode >= 0)
+      std::printf("%s with the terminal taking nothing: ended %.1f ms after it\n",
+                  strsignal(c.Signal), seconds * 1000);
+    termios after;
+    tcgetattr(child.Slave, &after);
+    EXPECT_TRUE(SameSettings(child.Found, after)) << c.Signal;
+    auto drain = std::make_unique<Drain>(child.Master);
+    if (exitCode < 0) ExitCode(child.Pid);  // it goes on once read again
+    EXPECT_TRUE(WaitUntil([&] { return LeftAsFound(drain->Text()); }, 5s)) << c.Signal;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{}) << c.Signal;
+    drain.reset();
+    close(child.Master), close(child.Slave), close(child.Report);
+    LeaveScratchDirectory();
+  }
+}
+
+// A stop while the terminal takes nothing gives the terminal back at once, keys typed
+// before it kept; once continued the program takes the terminal again and repaints the
+// whole screen, the frame it gave up included.
+TEST(TerminalDeviceTest, AStopWhileTheTerminalTakesNothingGivesItBackAndRepaintsAfter) {
+  EnterScratchDirectory();
+  ResetShared();
+  Child child = StartOnPty(DrawWholeScreens);
+  ASSERT_TRUE(WaitUntilOutputBlocked(child));
+  ASSERT_EQ(write(child.Master, "xyz", 3), 3);
+  // The pty hands typed bytes to the terminal's input queue a moment after the write.
+  WaitUntil([&] { return UnreadInput(child.Slave) >= 3; }, 5s);
+  kill(child.Program, SIGTSTP);
+  double seconds = 0;
+  bool stoppedInTime = WaitForState(child.Program, 'T', SignalObeyedWithin, seconds);
+  EXPECT_TRUE(stoppedInTime) << "not stopped " << SignalObeyedWithin.count() << " s after SIGTSTP";
+  if (stoppedInTime)
+    std::printf("SIGTSTP with the terminal taking nothing: stopped %.1f ms after it\n",
+                seconds * 1000);
+  int givenUpFrame = Shared().Frame;
+  termios stopped;
+  tcgetattr(child.Slave, &stopped);
+  EXPECT_TRUE(SameSettings(child.Found, stopped));
+  EXPECT_EQ(UnreadInput(child.Slave), 0) << "keys typed into the show reach the shell";
+  auto drain = std::make_unique<Drain>(child.Master);
+  EXPECT_TRUE(WaitUntil([&] { return LeftAsFound(drain->Text()); }, 5s));
+  std::this_thread::sleep_for(100ms);
+  size_t beforeContinue = drain->Text().size();
+
+  Shared().Enough = true;
+  kill(child.Program, SIGCONT);
+  EXPECT_EQ(ExitCode(child.Pid), 0);
+  EXPECT_EQ(ReadAll(child.Report), "xyz");
+  std::string repaint = drain->Text().substr(beforeContinue);
+  EXPECT_EQ(Count(repaint, FrameGlyphsShown[givenUpFrame % 4]), ScreenColumns * ScreenRows);
+  EXPECT_TRUE(LeftAsFound(repaint));
+  drain.reset();
+  close(child.Master), close(child.Slave), close(child.Report);
+  LeaveScratchDirectory();
+}
+
+// Standard output full, a pipe that nobody reads, when a failure comes: its error line
+// waits for room.
+void FailWithStandardOutputFull() {
+  int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  char bytes[4096] = {};
+  while (write(STDOUT_FILENO, bytes, sizeof bytes) > 0) {
+  }
+  while (write(STDOUT_FILENO, bytes, 1) > 0) {
+  }
+  fcntl(STDOUT_FILENO, F_SETFL, flags);
+  Shared().Ready = true;
+  IoResult = 101;
+  CheckIo();
+}
+
+TEST(TerminalDeviceTest, AnEndingSignalEndsTheWaitForStandardOutput) {
+  ResetShared();
+  Child child = StartOnPty(FailWithStandardOutputFull);
+  auto drain = std::make_unique<Drain>(child.Master);
+  ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return StateOf(child.Program) == 'S'; }, 10s));
+  std::this_thread::sleep_for(200ms);
+  kill(child.Program, SIGTERM);
+  double seconds = 0;
+  int exitCode = ExitCodeWithin(child.Pid, SignalObeyedWithin, seconds);
+  EXPECT_EQ(exitCode, 143) << "still running " << SignalObeyedWithin.count() << " s after SIGTERM";
+  if (exitCode < 0) ReadAll(child.Report), ExitCode(child.Pid);
+  termios after;
+  tcgetattr(child.Slave, &after);
+  EXPECT_TRUE(SameSettings(child.Found, after));
+  drain.reset();
+  close(child.Master), close(child.Slave), close(child.Report);
+}
+
+// ---- Input left unread at the end --------------------------------------------------------
+
+void PauseThenEnd() {
+  Pause(600);
+  Device.Leave(0, {});
+}
+
+void PauseThenFail() {
+  Pause(600);
+  IoResult = 101;
+  CheckIo();
+}
+
+// What was typed into the show is the show's: a paste beyond the type-ahead's room that
+// arrives after the last key read is not left for the shell, however the program ends.
+TEST(TerminalDeviceTest, InputLeftUnreadAtTheEndIsThrownAway) {
+  struct Case {
+    const char* Name;
+    void (*Body)();
+    int Signal;  // 0: the program ends by itself
+    int ExitCode;
+  };
+  for (Case c : {Case{"end", PauseThenEnd, 0, 0}, Case{"error", PauseThenFail, 0, 101},
+                 Case{"SIGTERM", PauseLong, SIGTERM, 143},
+                 Case{"SIGQUIT", PauseLong, SIGQUIT, 1000 + SIGQUIT}}) {
+    Child child = StartOnPty(c.Body);
+    auto drain = std::make_unique<Drain>(child.Master);
+    WaitForRawMode(child);
+    std::string paste;
+    while (paste.size() < 3000) paste += "touch pasted-after-the-end\r";
+    ASSERT_EQ(write(child.Master, paste.data(), paste.size()), static_cast<ssize_t>(paste.size()));
+    std::this_thread::sleep_for(200ms);
+    if (c.Signal) kill(child.Program, c.Signal);
+    EXPECT_EQ(ExitCode(child.Pid), c.ExitCode) << c.Name;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(UnreadInput(child.Slave), 0) << c.Name << ": left for the shell";
+    drain.reset();
+    close(child.Master), close(child.Slave), close(child.Report);
+  }
 }
 
 }  // namespace
