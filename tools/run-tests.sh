@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs the tests of one preset of CMakePresets.json with ctest, and reports them for a
+# reader at an 80-column terminal: each result on a line of its own (ctest pads every
+# name to the longest), with its time when it took a second or more; the output of every
+# failure, as ctest gives it; a line naming the tests still running whenever half a
+# minute passes without a result; ctest's summary; and last the reason of every skip,
+# which ctest keeps in its log. Runs as many tests at once as there are processors
+# unless CTEST_PARALLEL_LEVEL says otherwise. Exits with ctest's status.
+#   tools/run-tests.sh PRESET BUILD_DIR [CTEST_ARGUMENTS...]
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+preset=$1
+build=$2
+shift 2
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+started=$SECONDS
+resultLine='^ *([0-9]+/[0-9]+) +Test +#[0-9]+: (.+) \.{3,}(   |\*\*\*)(.*[^ ]) +([0-9.]+) sec$'
+startLine='^ *Start +[0-9]+: (.+)$'
+
+Elapsed() {
+  local seconds=$((SECONDS - started))
+  printf '%d min %02d s' $((seconds / 60)) $((seconds % 60))
+}
+
+# The reason each skipped test gave, from ctest's log of the run: GoogleTest's message
+# after "Skipped", or a script's line beginning "skipped: ".
+SkipReasons() {
+  awk -v names="$1" '
+    BEGIN { split(names, list, "\n"); for (i in list) if (list[i] != "") wanted[list[i]] = 1 }
+    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); taking = 0; next }
+    !(name in wanted) { next }
+    /^<end of output>$/ { if (!(name in reason)) reason[name] = "(no reason given)"; delete wanted[name]; next }
+    /: Skipped$/ { taking = 1; next }
+    /^\[  SKIPPED \]/ { taking = 0; next }
+    taking && NF { if (name in reason) reason[name] = reason[name] " " $0; else reason[name] = $0; next }
+    /^skipped: / { reason[name] = substr($0, 10) }
+    END { for (name in reason) printf "  %s: %s\n", name, reason[name] }
+  ' "$build/Testing/Temporary/LastTest.log" | sort
+}
+
+Relay() {
+  declare -A running=()
+  local line pending="" status skipped=""
+  while true; do
+    if IFS= read -r -t 30 line; then
+      line=$pending$line
+      pending=""
+    else
+      status=$?
+      if [ $status -gt 128 ]; then
+        pending+=$line
+        [ ${#running[@]} -eq 0 ] ||
+          echo "   ... $(Elapsed): still running $(printf '%s, ' "${!running[@]}" | sed 's/, $//')"
+        continue
+      fi
+      line=$pending$line
+      [ -n "$line" ] || break
+      pending=""
+    fi
+    if [[ $line =~ $startLine ]]; then
+      running[${BASH_REMATCH[1]}]=1
+    elif [[ $line =~ $resultLine ]]; then
+      local count=${BASH_REMATCH[1]} name=${BASH_REMATCH[2]} result=${BASH_REMATCH[4]}
+      local seconds=${BASH_REMATCH[5]} took=""
+      unset "running[$name]"
+      [ "${seconds%%.*}" -lt 1 ] || took=" (${seconds%%.*} s)"
+      case $result in
+        Passed) result=passed ;;
+        Skipped) result=skipped; skipped+=$name$'\n' ;;
+        *) result=${result^^} ;;
+      esac
+      printf '%9s %-8s %s%s\n' "$count" "$result" "$name" "$took"
+    elif [[ $line != "Internal ctest changing into directory: "* ]]; then
+      printf '%s\n' "$line"
+    fi
+  done
+  if [ -n "$skipped" ]; then
+    echo "Why they were skipped:"
+    SkipReasons "$skipped"
+  fi
+}
+
+count=$(cd "$root" && ctest --preset "$preset" -N "$@" 2>/dev/null | sed -n 's/^Total Tests: //p')
+echo "-- running ${count:-the} tests; those in real terminals keep the show's pace"
+(cd "$root" && ctest --preset "$preset" "$@") 2>&1 | Relay
+exit "${PIPESTATUS[0]}"
