@@ -58,7 +58,7 @@ what=$(cd "$root" && cmake --list-presets 2>/dev/null | sed -n "s/^ *\"$preset\"
 echo "-- building ${what:-the $preset preset}${1:+, target $*}"
 if ! (cd "$root" && cmake --preset "$preset") >"$log" 2>&1; then
   cat "$log"
-  echo "configuring the $preset build failed" >&2
+  echo "configuring the $preset preset failed" >&2
   exit 1
 fi
 Noteworthy
@@ -66,7 +66,7 @@ targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 (cd "$root" && cmake --build --preset "$preset" "${targets[@]}") 2>&1 | Relay
 if [ "${PIPESTATUS[0]}" != 0 ]; then
-  echo "building the $preset build failed" >&2
+  echo "the build of the $preset preset failed" >&2
   exit 1
 fi
 echo "   built in $(Elapsed)"

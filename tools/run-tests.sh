@@ -38,6 +38,22 @@ SkipReasons() {
   ' "$build/Testing/Temporary/LastTest.log" | sort
 }
 
+# One line of at most 80 columns: the time so far and the tests still running, those
+# that started first first.
+StillRunning() {
+  local names line="   ... $(Elapsed), ${#running[@]} running:" shown=0 name
+  mapfile -t names < <(for name in "${!running[@]}"; do echo "${running[$name]} $name"; done |
+    sort -n | cut -d' ' -f2-)
+  for name in "${names[@]}"; do
+    [ $shown -eq 0 ] || [ $((${#line} + ${#name})) -lt 66 ] || break
+    line+=" $name,"
+    shown=$((shown + 1))
+  done
+  line=${line%,}
+  [ $shown -eq ${#names[@]} ] || line+=" and $((${#names[@]} - shown)) more"
+  echo "$line"
+}
+
 Relay() {
   declare -A running=()
   local line pending="" status skipped=""
@@ -49,8 +65,7 @@ Relay() {
       status=$?
       if [ $status -gt 128 ]; then
         pending+=$line
-        [ ${#running[@]} -eq 0 ] ||
-          echo "   ... $(Elapsed): still running $(printf '%s, ' "${!running[@]}" | sed 's/, $//')"
+        [ ${#running[@]} -eq 0 ] || StillRunning
         continue
       fi
       line=$pending$line
@@ -58,7 +73,7 @@ Relay() {
       pending=""
     fi
     if [[ $line =~ $startLine ]]; then
-      running[${BASH_REMATCH[1]}]=1
+      running[${BASH_REMATCH[1]}]=$SECONDS
     elif [[ $line =~ $resultLine ]]; then
       local count=${BASH_REMATCH[1]} name=${BASH_REMATCH[2]} result=${BASH_REMATCH[4]}
       local seconds=${BASH_REMATCH[5]} took=""

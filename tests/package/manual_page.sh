@@ -35,9 +35,9 @@ done
 
 # Every exit code of the README's table, and no other, stands in EXIT STATUS.
 readmeCodes=$(sed -n '/^## Exit codes/,/^## /p' "$here/../../README.md" | grep '^| [0-9]' |
-  cut -d'|' -f2 | grep -oE '[0-9]+' | sort -n | tr '\n' ' ')
+  cut -d'|' -f2 | grep -oE '[0-9]+' | sort -n | xargs)
 pageCodes=$(Section "EXIT STATUS" | grep -E '^ {7}[0-9]' | sed -E 's/^ +//; s/ {2,}.*//' |
-  grep -oE '[0-9]+' | sort -n | tr '\n' ' ')
+  grep -oE '[0-9]+' | sort -n | xargs)
 [ -n "$readmeCodes" ] || fail "no exit codes found in the README"
 [ "$readmeCodes" = "$pageCodes" ] || fail "exit codes: the README has $readmeCodes, the page $pageCodes"
 echo "manual page: shown by man and linted without a warning; sections, settings and exit codes as expected"
