@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the tests of one preset of CMakePresets.json with ctest, and reports them for a
-# reader at an 80-column terminal: each result on a line of its own (ctest pads every
-# name to the longest), with its time when it took a second or more; the output of every
-# failure, as ctest gives it; a line naming the tests still running whenever half a
-# minute passes without a result; ctest's summary; and last the reason of every skip,
+# reader at a terminal of 80 columns: each result on a line of its own (ctest pads every
+# name to the longest), with its time when it took a second or more, and on a terminal
+# the name of a passed test shortened in the middle to fit its width; the output of
+# every failure, as ctest gives it; a line naming the tests still running whenever half
+# a minute passes without a result; ctest's summary; and last the reason of every skip,
 # which ctest keeps in its log. Runs as many tests at once as there are processors
 # unless CTEST_PARALLEL_LEVEL says otherwise. Exits with ctest's status.
 #   tools/run-tests.sh PRESET BUILD_DIR [CTEST_ARGUMENTS...]
@@ -16,6 +17,21 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 started=$SECONDS
 resultLine='^ *([0-9]+/[0-9]+) +Test +#[0-9]+: (.+) \.{3,}(   |\*\*\*)(.*[^ ]) +([0-9.]+) sec$'
 startLine='^ *Start +[0-9]+: (.+)$'
+# The width lines are fitted to: the terminal's, or none when the output goes elsewhere.
+width=0
+[ -t 1 ] && width=$(tput cols 2>/dev/null || echo "${COLUMNS:-80}")
+
+# Fitted PREFIX NAME SUFFIX: the three on one line, the name cut in the middle to fit
+# the terminal's width when there is one and it leaves room for enough of the name.
+Fitted() {
+  local name=$2 room keep
+  room=$((width - ${#1} - ${#3}))
+  if [ "$width" -gt 0 ] && [ ${#name} -gt $room ] && [ $room -ge 24 ]; then
+    keep=$(((room - 3) / 2))
+    name=${name:0:keep}...${name: -$((room - 3 - keep))}
+  fi
+  printf '%s%s%s\n' "$1" "$name" "$3"
+}
 
 Elapsed() {
   local seconds=$((SECONDS - started))
@@ -38,18 +54,20 @@ SkipReasons() {
   ' "$build/Testing/Temporary/LastTest.log" | sort
 }
 
-# One line of at most 80 columns: the time so far and the tests still running, those
-# that started first first.
+# One line as wide as the terminal (80 columns elsewhere): the time so far and the tests
+# still running, those that started first first, as many as fit.
 StillRunning() {
-  local names line="   ... $(Elapsed), ${#running[@]} running:" shown=0 name
+  local names line="   ... $(Elapsed), ${#running[@]} running:" shown=0 name more fit=${width:-80}
+  [ "$fit" -gt 0 ] || fit=80
   mapfile -t names < <(for name in "${!running[@]}"; do echo "${running[$name]} $name"; done |
     sort -n | cut -d' ' -f2-)
   for name in "${names[@]}"; do
-    [ $shown -eq 0 ] || [ $((${#line} + ${#name})) -lt 66 ] || break
-    line+=" $name,"
+    more=$((${#names[@]} - shown - 1))
+    [ $more -eq 0 ] && more="" || more=" and $more more"
+    [ $shown -eq 0 ] || [ $((${#line} + 2 + ${#name} + ${#more})) -le "$fit" ] || break
+    [ $shown -eq 0 ] && line+=" $name" || line+=", $name"
     shown=$((shown + 1))
   done
-  line=${line%,}
   [ $shown -eq ${#names[@]} ] || line+=" and $((${#names[@]} - shown)) more"
   echo "$line"
 }
@@ -84,7 +102,11 @@ Relay() {
         Skipped) result=skipped; skipped+=$name$'\n' ;;
         *) result=${result^^} ;;
       esac
-      printf '%9s %-8s %s%s\n' "$count" "$result" "$name" "$took"
+      if [ "$result" = passed ]; then
+        Fitted "$(printf '%9s %-8s ' "$count" "$result")" "$name" "$took"
+      else
+        printf '%9s %-8s %s%s\n' "$count" "$result" "$name" "$took"
+      fi
     elif [[ $line != "Internal ctest changing into directory: "* ]]; then
       printf '%s\n' "$line"
     fi
