@@ -3,38 +3,69 @@
 #   1. the program and its tests, built and run (ctest);
 #   2. the same again with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. a short bounded run of each libFuzzer target.
+# Each stage builds a preset of CMakePresets.json in a build directory of its own, and
+# fails when it finds nothing to test. Builds and tests use every processor unless
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise; FUZZ_RUNS and
+# FUZZ_SECONDS bound each fuzzer's run.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$here"
-jobs=$(nproc)
+started=$SECONDS
 
-# locales: the sources of the IBM437 locale that a terminal device test makes for itself.
-tools/install-packages.sh cmake g++ make libgtest-dev tmux clang libclang-rt-14-dev console-data asciinema locales
+Minutes() {
+  local seconds=$((SECONDS - $1))
+  printf '%d min %02d s' $((seconds / 60)) $((seconds % 60))
+}
+
+echo "== set-up: the packages the build and the tests need"
+# man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package,
+# util-linux brings setpriv, prlimit and setsid; console-data the VGA font of the
+# pictures, asciinema the player of the recording; locales the sources of the IBM437
+# locale that a terminal device test makes for itself.
+tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev util-linux \
+  console-data asciinema locales
+# The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
+tools/install-packages.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
 command -v node >/dev/null || tools/install-packages.sh nodejs
 command -v npm >/dev/null || tools/install-packages.sh npm
-if [ -x tests/xterm/install.sh ]; then tests/xterm/install.sh; fi
+echo "   all there"
 
-echo "== build and test"
-cmake -S . -B build >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# TestStage PRESET BUILD_DIR: builds the preset, installs the headless xterm the renderer
+# test reads into its build tree, and runs its tests.
+TestStage() {
+  tools/build.sh "$1"
+  tools/build.sh "$1" headless_xterm
+  tools/run-tests.sh "$1" "$2"
+}
 
-echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DZEF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+echo "== 1/3 build and test"
+TestStage dev build
 
-echo "== fuzz, bounded"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEF_FUZZ=ON -DZEF_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs"
-for fuzzer in build-fuzz/fuzz/*_fuzz; do
+echo "== 2/3 build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+TestStage sanitize build-sanitize
+
+echo "== 3/3 fuzz, bounded"
+tools/build.sh fuzz
+fuzzers=(build-fuzz/fuzz/*_fuzz)
+if [ ! -x "${fuzzers[0]}" ]; then
+  echo "no fuzz targets were built" >&2
+  exit 1
+fi
+for fuzzer in "${fuzzers[@]}"; do
   name=$(basename "$fuzzer")
-  corpus=$(mktemp -d)
-  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  work=$(mktemp -d)
+  mkdir "$work/corpus"
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/corpus/"
   echo "-- $name"
-  "$fuzzer" -runs="${FUZZ_RUNS:-200000}" -max_total_time="${FUZZ_SECONDS:-30}" "$corpus" 2>&1 | tail -n 1
-  rm -rf "$corpus"
+  # A crashing input is kept beside the fuzzer, named after it.
+  if ! "$fuzzer" -runs="${FUZZ_RUNS:-200000}" -max_total_time="${FUZZ_SECONDS:-30}" \
+       -artifact_prefix="build-fuzz/$name-" "$work/corpus" >"$work/log" 2>&1; then
+    tail -n 60 "$work/log"
+    echo "$name found a fault; its input is kept in build-fuzz/" >&2
+    exit 1
+  fi
+  echo "   $(tail -n 1 "$work/log")"
+  rm -rf "$work"
 done
-echo "all stages passed"
+echo "all stages passed in $(Minutes "$started")"

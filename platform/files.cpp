@@ -22,8 +22,6 @@
 
 #include "run/failure.h"
 
-FileFaultsRecord FileFaults;
-
 // ---------------------------------------------------------------------------------
 // State. The signal handler reads DirectoryFd, TemporaryName and TemporaryExists.
 
@@ -58,15 +56,38 @@ static void Fail(int error) {
 // ---------------------------------------------------------------------------------
 // System calls, each with its place in the fault seam.
 
-static bool Injected(InjectedFault& fault, int& count) {
+enum class FileCall { Open, Write, Fsync, Close, Rename };
+
+#ifdef ZEF_FILE_FAULTS
+FileFaultsRecord FileFaults;
+
+// The Nth call of its kind fails with the fault's errno.
+static bool CountedFault(InjectedFault& fault, int& count) {
   ++count;
   if (fault.Nth == 0 || count != fault.Nth) return false;
   errno = fault.Errno;
   return true;
 }
 
+// True when the tests asked this call to fail; errno then holds the fault's errno.
+static bool Injected(FileCall call) {
+  FileFaultsRecord& f = FileFaults;
+  switch (call) {
+    case FileCall::Open: return CountedFault(f.Open, f.Opens);
+    case FileCall::Write: return CountedFault(f.Write, f.Writes);
+    case FileCall::Fsync: return CountedFault(f.Fsync, f.Fsyncs);
+    case FileCall::Close: return CountedFault(f.Close, f.Closes);
+    case FileCall::Rename: return CountedFault(f.Rename, f.Renames);
+  }
+  return false;
+}
+#else
+// The program itself: every call is made.
+static constexpr bool Injected(FileCall) { return false; }
+#endif
+
 static int OpenAt(const char* name, int flags, mode_t mode = 0) {
-  if (Injected(FileFaults.Open, FileFaults.Opens)) return -1;
+  if (Injected(FileCall::Open)) return -1;
   int fd;
   do fd = openat(DirectoryFd, name, flags | O_CLOEXEC | O_NOFOLLOW, mode);
   while (fd < 0 && errno == EINTR);
@@ -75,7 +96,7 @@ static int OpenAt(const char* name, int flags, mode_t mode = 0) {
 
 // Returns the bytes stored, 0 when none could be (a full disk), -1 on an error.
 static ssize_t WriteSome(int fd, const char* data, size_t size) {
-  if (Injected(FileFaults.Write, FileFaults.Writes)) return FileFaults.Write.Errno == 0 ? 0 : -1;
+  if (Injected(FileCall::Write)) return errno == 0 ? 0 : -1;
   ssize_t written;
   do written = write(fd, data, size);
   while (written < 0 && errno == EINTR);
@@ -83,19 +104,19 @@ static ssize_t WriteSome(int fd, const char* data, size_t size) {
 }
 
 static int SyncFile(int fd) {
-  if (Injected(FileFaults.Fsync, FileFaults.Fsyncs)) return -1;
+  if (Injected(FileCall::Fsync)) return -1;
   return fsync(fd);
 }
 
 static int CloseFile(int fd) {
   // The descriptor is gone either way; only the report is faked.
   int result = close(fd);
-  if (Injected(FileFaults.Close, FileFaults.Closes)) return -1;
+  if (Injected(FileCall::Close)) return -1;
   return result;
 }
 
 static int RenameToRealName() {
-  if (Injected(FileFaults.Rename, FileFaults.Renames)) return -1;
+  if (Injected(FileCall::Rename)) return -1;
   return renameat(DirectoryFd, TemporaryName, DirectoryFd, RealName);
 }
 
@@ -158,7 +179,7 @@ static int RefusalOfExistingFile(mode_t& mode) {
 // The new file.
 
 static bool OpenDirectory() {
-  if (Injected(FileFaults.Open, FileFaults.Opens)) return false;
+  if (Injected(FileCall::Open)) return false;
   int fd;
   do fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);

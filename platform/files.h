@@ -34,7 +34,9 @@ void RemoveUnfinishedFileNow();
 // The name the file gets on disk for a DOS name.
 std::string RealFileName(std::string_view dosName);
 
-// A seam for the tests: the Nth call of a kind (counted from 1 since the record was
+#ifdef ZEF_FILE_FAULTS
+// A seam for the tests, compiled only into the tests' copy of the program's library
+// (ZEF_FILE_FAULTS): the Nth call of a kind (counted from 1 since the record was
 // last cleared) fails with the given errno instead of being made. For Write an Errno
 // of 0 makes that write store nothing, as on a full disk. Opens count every open the
 // layer makes: the directory, the new file, each reopening for appending, the one for
@@ -50,3 +52,4 @@ struct FileFaultsRecord {
 };
 
 extern FileFaultsRecord FileFaults;
+#endif

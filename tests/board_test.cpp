@@ -99,8 +99,9 @@ TEST(BoardLogoTable, EveryRunFitsItsSegmentAndKeepsToTheRowsAttributes) {
         const LogoRun& run = segment.Runs[r];
         EXPECT_GE(run.Length, 1);
         // A run ends where the colour changes, or when it holds its 18 characters.
-        if (r > 0 && segment.Runs[r - 1].Attribute == run.Attribute)
+        if (r > 0 && segment.Runs[r - 1].Attribute == run.Attribute) {
           EXPECT_EQ(segment.Runs[r - 1].Length, 18) << "row " << layout.Row << " run " << r;
+        }
         EXPECT_TRUE(layout.Attributes.count(run.Attribute)) << "row " << layout.Row << " attribute " << int(run.Attribute);
         cells += run.Length;
       }

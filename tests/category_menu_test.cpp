@@ -94,7 +94,7 @@ TEST(CategoryMenuSweep, RunsOneLightGreyCellAcrossTheLabel50MillisecondsEach) {
       EXPECT_EQ(CellOf(at, column, 17).Attribute, column == 37 + step ? 0x07 : 0x08) << step << "," << column;
   }
   // The frame around the label is untouched.
-  EXPECT_EQ(RowText(17, 30, 53), "[" + std::string(6, ' ') + " ARTiST " + std::string(4, ' ') + "] \x1E/\x1F");
+  EXPECT_EQ(RowText(17, 30, 53), std::string("[") + std::string(6, ' ') + " ARTiST " + std::string(4, ' ') + "] \x1E/\x1F");
 }
 
 TEST(CategoryMenuSweep, ThreeDownsDuringTheFirstSweepAreSweptInTurnEachInFull) {

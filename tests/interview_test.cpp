@@ -205,7 +205,9 @@ void FillScreenWithMarks() {
 std::string Times(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
 std::vector<std::string> ExpectedWindow(const std::string& fileName) {
-  const std::string v = "\xB3", line = " " + Times(54, '\xC4') + " ";
+  // A one-character literal added to a temporary string draws a false -Wrestrict
+  // warning from GCC 12's optimiser: such a literal is made a string first.
+  const std::string v = "\xB3", line = std::string(" ") + Times(54, '\xC4') + " ";
   return {
       "\xD5\xCD\xB5 Zmodem CRC-32 download - press Esc to abort \xC6" + Times(8, '\xCD') + "\xB8",
       v + Times(56, ' ') + v,
@@ -219,7 +221,7 @@ std::vector<std::string> ExpectedWindow(const std::string& fileName) {
       v + " " + Times(40, '\xB0') + "   0 % Complete" + v,
       v + line + v,
       v + " Last status/error :" + Times(36, ' ') + v,
-      "\xD4" + Times(56, '\xCD') + "\xBE",
+      std::string("\xD4") + Times(56, '\xCD') + "\xBE",
   };
 }
 

@@ -35,7 +35,7 @@ command -v node >/dev/null || tools/install-packages.sh nodejs
 
 build=build-pictures
 echo "building show_screens in $build/"
-cmake -S . -B "$build" -DZEF_TESTS=OFF -DBUILD_TESTING=OFF --no-warn-unused-cli >"$work/build.log" 2>&1 &&
+cmake -S . -B "$build" -DBUILD_TESTING=OFF >"$work/build.log" 2>&1 &&
   cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target show_screens >>"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; exit 1; }
 echo "playing a LoGoFF call and a Musician call on the test console"

@@ -84,7 +84,8 @@ Paste MakePaste() {
   for (int i = 0; paste.Bytes.size() + end.size() < PasteBytes; ++i) {
     std::string next = UnaskedSequences[i % UnaskedSequences.size()];
     if (paste.Bytes.size() + next.size() + end.size() > PasteBytes) next = "\x1b[O";
-    if (paste.Bytes.size() + next.size() + end.size() > PasteBytes) next = "\x80";
+    // A one-character literal assigned here draws a false -Wrestrict warning from GCC 12.
+    if (paste.Bytes.size() + next.size() + end.size() > PasteBytes) next = std::string(1, '\x80');
     paste.Bytes += next;
   }
   paste.Bytes += end;

@@ -7,6 +7,7 @@
 #   at_once.sh PROGRAM KEYS...
 set -uo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../tools/missing_tools.sh"
 program=$1
 shift
 reports=$(mktemp -d)

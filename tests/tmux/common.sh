@@ -1,6 +1,7 @@
 # Shared by the tmux tests: a tmux server of the test's own (-L), a scratch directory,
 # both removed at exit.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/missing_tools.sh"
 socket="zefapp-test-$$"
 scratch=$(mktemp -d)
 cleanup() {

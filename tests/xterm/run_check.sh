@@ -2,9 +2,15 @@
 # The renderer against xterm, in one colour form, on terminals of each given size:
 # render_script's frames, checked cell by cell.
 #   run_check.sh RENDER_SCRIPT 16|true COLUMNSxROWS...
+# The headless xterm is looked up through NODE_PATH, which the build points at its own
+# copy (the target headless_xterm installs it there).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$here/install.sh"
+source "$here/../tools/missing_tools.sh"
+if ! NODE_PATH=${NODE_PATH:-} node -e 'require.resolve("@xterm/headless")' 2>/dev/null; then
+  echo "skipped: the headless xterm is not installed (the build's target headless_xterm installs it)"
+  exit 77
+fi
 frames=$(mktemp)
 trap 'rm -f "$frames"' EXIT
 script=$1 form=$2
