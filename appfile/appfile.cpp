@@ -9,8 +9,8 @@
 
 #include "data/categories.h"
 #include "platform/files.h"
-#include "run/failure.h"
-#include "run/record.h"
+#include "state/failure.h"
+#include "state/record.h"
 
 using namespace std::string_view_literals;
 
@@ -32,7 +32,7 @@ static void WriteFileLine(std::string_view label, std::string_view text = {}) {
   std::string line;
   line.reserve(label.size() + text.size() + 2);
   line.append(label).append(text).append("\r\n");
-  WriteApplicationBytes(line);
+  IoResult = WriteApplicationBytes(line);
   CheckIo();
 }
 
@@ -41,13 +41,13 @@ static void WriteLabelledLines(std::span<const std::string_view> labels, const A
 }
 
 void WritePersonalSection() {
-  CreateApplicationFile(ApplicationFileName());
+  IoResult = CreateApplicationFile(ApplicationFileName());
   CheckIo();
   WriteFileLine("  oO personal app Oo");
   WriteFileLine("");
   WriteLabelledLines(PersonalLabels, Applicant.PersonalAnswers.data());
   WriteFileLine("");
-  CloseApplicationFile();
+  IoResult = CloseApplicationFile();
   CheckIo();
 }
 
@@ -66,20 +66,20 @@ static void WriteSectionOfCategory() {
 }
 
 void WriteCategorySection() {
-  AppendApplicationFile(ApplicationFileName());
+  IoResult = AppendApplicationFile(ApplicationFileName());
   CheckIo();
   WriteSectionOfCategory();
-  CloseApplicationFile();
+  IoResult = CloseApplicationFile();
   CheckIo();
 }
 
 void WriteReasonSection() {
-  AppendApplicationFile(ApplicationFileName());
+  IoResult = AppendApplicationFile(ApplicationFileName());
   CheckIo();
   WriteFileLine("  oO applying reason/other info Oo");
   WriteFileLine("");
   for (const Answer& line : Applicant.ReasonLines) WriteFileLine(line.View());
-  CloseApplicationFile();
+  IoResult = CloseApplicationFile();
   CheckIo();
 }
 
@@ -88,6 +88,6 @@ void WriteApplicationFile() {
   WriteCategorySection();
   if (ReasonsAsked()) WriteReasonSection();
   // Only now does the new file take the place of an earlier one.
-  CommitApplicationFile();
+  IoResult = CommitApplicationFile();
   CheckIo();
 }

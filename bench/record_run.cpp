@@ -45,9 +45,10 @@ struct Options {
 
 std::FILE* FramesFile = nullptr;
 uint64_t FramesWritten = 0;
-void (*TestShow)(Refresh) = nullptr;
+void (*TestShow)(const ScreenState&, Refresh) = nullptr;
 void (*TestBell)() = nullptr;
-void (*TestRestoreMode)() = nullptr;
+void (*TestRestoreMode)(uint8_t) = nullptr;
+bool StartRecorded = false;
 void (*TestLeave)(uint8_t, std::string_view) = nullptr;
 
 void RecordFrame(FrameKind kind) {
@@ -61,10 +62,13 @@ void RecordFrame(FrameKind kind) {
   if (WriteFrame(FramesFile, frame)) ++FramesWritten;
 }
 
-void RecordingShow(Refresh kind) {
-  TestShow(kind);
-  RecordFrame(kind == Refresh::WholeScreen ? FrameKind::WholeScreen : FrameKind::Cells);
-  ModelShow(kind, TestConsole.Now);
+// The first showing is the screen at start.
+void RecordingShow(const ScreenState& screen, Refresh kind) {
+  TestShow(screen, kind);
+  FrameKind frame = kind == Refresh::WholeScreen ? FrameKind::WholeScreen : FrameKind::Cells;
+  RecordFrame(StartRecorded ? frame : FrameKind::Start);
+  StartRecorded = true;
+  ModelShow(screen, kind, TestConsole.Now);
 }
 
 void RecordingBell() {
@@ -72,10 +76,10 @@ void RecordingBell() {
   ModelBell();
 }
 
-void RecordingRestoreMode() {
-  TestRestoreMode();
+void RecordingRestoreMode(uint8_t blankAttribute) {
+  TestRestoreMode(blankAttribute);
   RecordFrame(FrameKind::RestoredMode);
-  ModelRestoreMode(TestConsole.Now);
+  ModelRestoreMode(blankAttribute, TestConsole.Now);
 }
 
 [[noreturn]] void RecordingLeave(uint8_t exitCode, std::string_view errorLine) {
@@ -94,7 +98,7 @@ void InstallRecorder() {
   Device.Bell = RecordingBell;
   Device.RestoreMode = RecordingRestoreMode;
   Device.Leave = RecordingLeave;
-  RecordFrame(FrameKind::Start);
+  StartRecorded = false;
   ModelStart();
 }
 

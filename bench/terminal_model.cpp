@@ -11,6 +11,7 @@ struct Model {
   std::FILE* Bytes = nullptr;
   std::FILE* Writes = nullptr;
   bool Failed = false;
+  bool Started = false;  // the first frame, which clears the terminal, is out
   TerminalView View{};
   OutputBuffer Out{};
 };
@@ -57,14 +58,19 @@ void ModelStart() {
   static const char widthProbe[] = "\x1b[6n\xe2\x95\x90\x1b[6n";
   AppendOutput(TheModel.Out, widthProbe, sizeof widthProbe - 1);
   Emit(0);
-  AppendOutput(TheModel.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-  RenderRepaint(TheModel.View, Console, TheModel.Out);
-  Emit(0);
+  TheModel.Started = false;
 }
 
-void ModelShow(Refresh kind, uint64_t now) {
+// The first frame clears the terminal and switches auto-wrap off, as the device's does.
+void ModelShow(const ScreenState& screen, Refresh kind, uint64_t now) {
   if (!TheModel.Bytes) return;
-  RenderConsole(TheModel.View, Console, kind, TheModel.Out);
+  if (TheModel.Started) {
+    RenderScreen(TheModel.View, screen, kind, TheModel.Out);
+  } else {
+    TheModel.Started = true;
+    AppendOutput(TheModel.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+    RenderRepaint(TheModel.View, screen, TheModel.Out);
+  }
   Emit(now);
 }
 
@@ -72,9 +78,9 @@ void ModelBell() {
   if (TheModel.Bytes) AppendOutput(TheModel.Out, "\a", 1);
 }
 
-void ModelRestoreMode(uint64_t now) {
+void ModelRestoreMode(uint8_t blankAttribute, uint64_t now) {
   if (!TheModel.Bytes) return;
-  RenderRestoredMode(TheModel.View, Console.StartAttribute, TheModel.Out);
+  RenderRestoredMode(TheModel.View, blankAttribute, TheModel.Out);
   Emit(now);
 }
 

@@ -15,7 +15,7 @@ bool CloseModel();
 // The device's start (auto-wrap off, the screen at start repainted), its Show, Bell and
 // RestoreMode, and the restoring write of its Leave. Do nothing while no model is open.
 void ModelStart();
-void ModelShow(Refresh kind, uint64_t now);
+void ModelShow(const ScreenState& screen, Refresh kind, uint64_t now);
 void ModelBell();
-void ModelRestoreMode(uint64_t now);
+void ModelRestoreMode(uint8_t blankAttribute, uint64_t now);
 void ModelLeave(uint64_t now);

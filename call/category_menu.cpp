@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/categories.h"
-#include "run/record.h"
+#include "state/record.h"
 
 namespace {
 

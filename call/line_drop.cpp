@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/call_data.h"
-#include "run/failure.h"
+#include "state/failure.h"
 
 [[noreturn]] static void EndCallWithCredits() {
   SweepText(CreditLine, 0x08, 0x09, 1, 1, 60);

@@ -7,7 +7,8 @@
 
 #include "call/call.h"
 #include "console/console.h"
-#include "run/record.h"
+#include "platform/glyphs.h"
+#include "state/record.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/call_data.h"
-#include "run/record.h"
+#include "platform/glyphs.h"
+#include "state/record.h"
 
 void PlaceCall() {
   StartTerminal();

@@ -6,12 +6,32 @@
 
 #include <cstring>
 
-#include "run/failure.h"
+#include "state/failure.h"
 
 ConsoleState Console;
-ConsoleDevice Device;
+
+ScreenState ConsoleScreen() {
+  return {Console.ScreenCells, Console.CursorX, Console.CursorY, Console.Cursor};
+}
+
+void ShowScreen(Refresh kind) { Device.Show(ConsoleScreen(), kind); }
+
+// The screen the program was started from: the command line on row 1, the cursor below.
+static void TakeScreenAtStart() {
+  for (int cell = 0; cell < ScreenBytes; cell += 2) {
+    Console.ScreenCells[cell] = ' ';
+    Console.ScreenCells[cell + 1] = 0x07;
+  }
+  std::string_view line = Device.CommandLine();
+  for (size_t i = 0; i < line.size() && i < ScreenColumns; ++i)
+    Console.ScreenCells[CellOffset(static_cast<int>(i) + 1, 1)] = static_cast<uint8_t>(line[i]);
+  Console.CursorX = 1;
+  Console.CursorY = 2;
+  Console.Cursor = CursorShape::Default;
+}
 
 void StartConsole() {
+  TakeScreenAtStart();
   Console.WindowLeft = 1;
   Console.WindowTop = 1;
   Console.WindowRight = ScreenColumns;
@@ -19,6 +39,7 @@ void StartConsole() {
   Console.Attribute = Console.ScreenCells[CellOffset(Console.CursorX, Console.CursorY) + 1] & 0x7F;
   Console.StartAttribute = Console.Attribute;
   Console.ScanCodePending = false;
+  ShowScreen(Refresh::WholeScreen);
 }
 
 static int WindowWidth() { return Console.WindowRight - Console.WindowLeft + 1; }
@@ -28,7 +49,7 @@ void MoveCursor(int column, int row) {
   if (column < 1 || row < 1 || column > WindowWidth() || row > WindowHeight()) return;
   Console.CursorX = static_cast<uint8_t>(Console.WindowLeft + column - 1);
   Console.CursorY = static_cast<uint8_t>(Console.WindowTop + row - 1);
-  Device.Show(Refresh::Cells);
+  ShowScreen(Refresh::Cells);
 }
 
 int CursorColumn() { return Console.CursorX - Console.WindowLeft + 1; }
@@ -59,12 +80,12 @@ void ClearWindow() {
     BlankCells(row, Console.WindowLeft, Console.WindowRight);
   Console.CursorX = Console.WindowLeft;
   Console.CursorY = Console.WindowTop;
-  Device.Show(Refresh::WholeScreen);
+  ShowScreen(Refresh::WholeScreen);
 }
 
 void ClearLineEnd() {
   BlankCells(Console.CursorY, Console.CursorX, Console.WindowRight);
-  Device.Show(Refresh::Cells);
+  ShowScreen(Refresh::Cells);
 }
 
 void SetAttribute(uint8_t attribute) { Console.Attribute = attribute; }
@@ -113,7 +134,7 @@ static void WriteByte(uint8_t byte) {
 
 void PutText(std::string_view text) {
   for (char c : text) WriteByte(static_cast<uint8_t>(c));
-  Device.Show(Refresh::Cells);
+  ShowScreen(Refresh::Cells);
   CheckIo();
 }
 
@@ -147,7 +168,7 @@ void WaitForKey() {
 
 static void SetCursorShape(CursorShape shape) {
   Console.Cursor = shape;
-  Device.Show(Refresh::Cells);
+  ShowScreen(Refresh::Cells);
 }
 
 void HideCursor() { SetCursorShape(CursorShape::Hidden); }
@@ -167,5 +188,5 @@ void RestoreVideoMode() {
   Console.CursorX = 1;
   Console.CursorY = 1;
   Console.Cursor = CursorShape::Default;
-  Device.RestoreMode();
+  Device.RestoreMode(Console.StartAttribute);
 }

@@ -10,16 +10,6 @@
 
 #include "platform/device.h"
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;
-
-enum class CursorShape : uint8_t {
-  Default,    // the shape the user's terminal had at start
-  Hidden,
-  Underline,  // ShowCursor's shape: scan lines 5 to 6
-};
-
 struct ConsoleState {
   // Character then attribute for each cell, row by row from the top-left.
   uint8_t ScreenCells[ScreenBytes];
@@ -38,10 +28,16 @@ struct ConsoleState {
 
 extern ConsoleState Console;
 
-// Console start: the window is the whole screen and the current attribute becomes the
-// one of the cell under the cursor, without its blink bit. The device has already put
-// the screen at start into ScreenCells and the cursor on it.
+// Console start: the screen as the program finds it (blank in 0x07 but for the command
+// line that started it, on row 1, and the cursor at (1, 2), below it, where DOS leaves
+// it), the window the whole screen, and the current attribute the one of the cell under
+// the cursor, without its blink bit.
 void StartConsole();
+
+// The cells and the cursor as they stand, for the device to show.
+ScreenState ConsoleScreen();
+// Shows them; every operation that changes them does so at once.
+void ShowScreen(Refresh kind);
 
 void MoveCursor(int column, int row);
 int CursorColumn();
@@ -64,8 +60,3 @@ void HideCursor();
 void ShowCursor();
 void ResetFont();
 void RestoreVideoMode();
-
-// The byte offset of a cell in ScreenCells, from screen coordinates.
-constexpr int CellOffset(int screenColumn, int screenRow) {
-  return ((screenRow - 1) * ScreenColumns + (screenColumn - 1)) * 2;
-}

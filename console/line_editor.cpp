@@ -1,7 +1,7 @@
 // The line editor: the only way the applicant enters text.
 #include "console/console.h"
 #include "console/effects.h"
-#include "run/record.h"
+#include "state/record.h"
 
 static void SetEditingAttribute() {
   SetForeground(8);

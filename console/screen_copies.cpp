@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "console/effects.h"
-#include "run/record.h"
+#include "state/record.h"
 
 void SaveScreen() {
   Applicant.ScreenAddress = Console.ScreenCells;
@@ -12,10 +12,10 @@ void SaveScreen() {
 
 void RestoreScreen() {
   std::memcpy(Console.ScreenCells, Applicant.ScreenSnapshot.data(), ScreenBytes);
-  Device.Show(Refresh::WholeScreen);
+  ShowScreen(Refresh::WholeScreen);
 }
 
 void ShowImage(const uint8_t* image) {
   std::memcpy(Console.ScreenCells, image, ScreenBytes);
-  Device.Show(Refresh::WholeScreen);
+  ShowScreen(Refresh::WholeScreen);
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "run/record.h"
+#include "state/record.h"
 
 // A question the host types, and the longest answer the line editor takes for it.
 struct Question {

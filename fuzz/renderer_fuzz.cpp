@@ -17,7 +17,7 @@
 #include "fuzz/terminal_screen.h"
 #include "platform/glyphs.h"
 #include "platform/renderer.h"
-#include "run/record.h"
+#include "state/record.h"
 
 namespace {
 
@@ -84,9 +84,9 @@ void Deliver() {
   CheckCursor();
 }
 
-void ReplayShow(Refresh kind) {
+void ReplayShow(const ScreenState& screen, Refresh kind) {
   size_t start = R.Out.Length;
-  RenderConsole(R.View, Console, kind, R.Out);
+  RenderScreen(R.View, screen, kind, R.Out);
   if (kind == Refresh::WholeScreen && std::memcmp(R.Out.Bytes + start, "\x1b[?2026h", 8) != 0)
     Fail("a whole screen outside synchronized output");
   Deliver();
@@ -94,14 +94,14 @@ void ReplayShow(Refresh kind) {
 
 void ReplayBell() { AppendOutput(R.Out, "\a", 1); }
 
-void ReplayRestoreMode() {
-  RenderRestoredMode(R.View, Console.StartAttribute, R.Out);
+void ReplayRestoreMode(uint8_t blankAttribute) {
+  RenderRestoredMode(R.View, blankAttribute, R.Out);
   R.Restored = true;
   Deliver();
 }
 
 void Repaint() {
-  RenderRepaint(R.View, Console, R.Out);
+  RenderRepaint(R.View, ConsoleScreen(), R.Out);
   Deliver();
 }
 

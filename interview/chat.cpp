@@ -8,7 +8,8 @@
 #include "console/effects.h"
 #include "data/categories.h"
 #include "interview/interview.h"
-#include "run/record.h"
+#include "platform/glyphs.h"
+#include "state/record.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "console/effects.h"
 #include "data/categories.h"
 #include "interview/interview.h"
-#include "run/record.h"
+#include "state/record.h"
 #include "settings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // closing sequence's first steps stand in for its CloseAnswer.
 #include "data/categories.h"
 #include "interview/interview.h"
-#include "run/record.h"
+#include "state/record.h"
 
 namespace {
 

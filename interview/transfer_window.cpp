@@ -8,7 +8,7 @@
 #include "console/effects.h"
 #include "data/box_glyphs.h"
 #include "interview/interview.h"
-#include "run/record.h"
+#include "state/record.h"
 
 namespace {
 

@@ -1,11 +1,40 @@
 #pragma once
-// The seam under the console. The console operations (console/console.h) keep the
-// screen, window, cursor and attribute in the global Console record; a device makes a
-// screen, a keyboard and a clock out of them. There are two devices: the user's
-// terminal (platform/terminal.cpp) and the test console (tests/support/), and the
-// scenes never know which one they run on.
+// The seam under the console. A device makes a screen, a keyboard and a clock: it is
+// handed the screen's cells and cursor to show, and hands out keys, pauses and the
+// program's end. It knows nothing of the console that drives it, the record or the
+// scenes: what crosses the seam is plain data (cells, a cursor, keys, an exit code).
+//
+// There are two devices: the user's terminal (platform/terminal.cpp) and the test
+// console (tests/support/). The console (console/) sits on whichever is installed in
+// Device, and the scenes above it never know which one it is.
 #include <cstdint>
 #include <string_view>
+
+// The emulated text screen: 80x25 cells, each a code page 437 character then its
+// attribute, row by row from the top-left.
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;
+
+// The byte offset of a cell, from screen coordinates.
+constexpr int CellOffset(int screenColumn, int screenRow) {
+  return ((screenRow - 1) * ScreenColumns + (screenColumn - 1)) * 2;
+}
+
+enum class CursorShape : uint8_t {
+  Default,    // the shape the user's terminal had at start
+  Hidden,
+  Underline,  // the PC's cursor of scan lines 5 to 6
+};
+
+// What a device is to show: the cells and the cursor, in screen coordinates. The cells
+// are the caller's and stay valid while the program runs; a device may read them again
+// to repaint.
+struct ScreenState {
+  const uint8_t* Cells;  // ScreenBytes of them
+  int CursorX, CursorY;
+  CursorShape Cursor;
+};
 
 // A key as the PC keyboard reports it: the character in the low byte, the scan code in
 // the high byte. A character of 0 marks an extended key (an arrow, a function key, Alt
@@ -20,8 +49,8 @@ enum class Refresh : uint8_t {
 };
 
 struct ConsoleDevice {
-  // Make the screen show Console.ScreenCells and the cursor, before returning.
-  void (*Show)(Refresh kind);
+  // Make the screen show these cells and this cursor, before returning.
+  void (*Show)(const ScreenState& screen, Refresh kind);
   void (*Bell)();
   // Block for this many milliseconds; keys typed meanwhile go to the type-ahead.
   void (*Sleep)(uint32_t milliseconds);
@@ -30,15 +59,20 @@ struct ConsoleDevice {
   KeyCode (*TakeKey)();
   // Block until a key is in the type-ahead; take nothing.
   void (*AwaitKey)();
-  // The terminal side of RestoreVideoMode: the screen cleared in the mode's own
-  // colours, the cursor home in its default shape.
-  void (*RestoreMode)();
+  // The device side of restoring the video mode: the screen cleared in the mode's own
+  // colours, which stand for this attribute from then on, and the cursor home in its
+  // default shape.
+  void (*RestoreMode)(uint8_t blankAttribute);
   // The program's own full path in its DOS form, for example C:\ZEF\ZEFAPP.EXE.
   std::string_view (*OwnPath)();
-  bool (*InsideWindows)();
+  // The line on the screen at start, above the cursor: the DOS prompt of the current
+  // directory and the program's name as typed at it, for example C:\ZEF>zefapp.
+  std::string_view (*CommandLine)();
+  bool (*WindowsPresent)();
   // End the program: the screen left as it is, the run-time error line (if any) on
   // standard output, the exit code to the operating system. Never returns.
   void (*Leave)(uint8_t exitCode, std::string_view errorLine);
 };
 
+// The device the console runs on.
 extern ConsoleDevice Device;

@@ -8,8 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
-#include "run/record.h"
+#include "platform/glyphs.h"
 
 static bool AllowedInDosName(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -39,18 +38,8 @@ static std::string LowerCase(std::string text) {
   return text;
 }
 
-void DrawStartScreen(std::string_view directoryName, std::string_view programName) {
-  for (int cell = 0; cell < ScreenBytes; cell += 2) {
-    Console.ScreenCells[cell] = ' ';
-    Console.ScreenCells[cell + 1] = 0x07;
-  }
-  std::string directory = DosForm(directoryName);
-  std::string line = "C:\\" + directory + ">" + LowerCase(DosForm(programName));
-  for (size_t i = 0; i < line.size() && i < ScreenColumns; ++i)
-    Console.ScreenCells[i * 2] = static_cast<uint8_t>(line[i]);
-  Console.CursorX = 1;
-  Console.CursorY = 2;
-  Console.Cursor = CursorShape::Default;
+std::string DosCommandLine(std::string_view directoryName, std::string_view programName) {
+  return "C:\\" + DosForm(directoryName) + ">" + LowerCase(DosForm(programName));
 }
 
 // The name "." has in "..": the entry there that is the same directory by device and

@@ -1,7 +1,7 @@
 #pragma once
 // How the program stands as a DOS program in the current directory: the directory's
 // name, the DOS forms of it and of the program file's name, its own path, and the
-// screen at start.
+// command line it was started with.
 #include <string>
 #include <string_view>
 
@@ -11,10 +11,9 @@ std::string DosForm(std::string_view name);
 // C:\DIR\NAME.EXE, or C:\NAME.EXE when the directory's DOS form is empty (the root).
 std::string DosOwnPath(std::string_view directoryName, std::string_view programName);
 
-// The screen at start: blank in 0x07 but for row 1, which holds the DOS prompt of that
-// directory followed by the program's name as typed, in lower case. The cursor stands
-// at (1, 2), where DOS leaves it after the command.
-void DrawStartScreen(std::string_view directoryName, std::string_view programName);
+// The DOS prompt of that directory followed by the program's name as typed, in lower
+// case: C:\ZEF>zefapp, or C:\>zefapp at the root.
+std::string DosCommandLine(std::string_view directoryName, std::string_view programName);
 
 // The last name of the current directory's path, however long the path is; empty at the
 // root, and where it cannot be found (a removed directory, an unreadable parent of a

@@ -20,17 +20,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run/failure.h"
 
 // ---------------------------------------------------------------------------------
 // State. The signal handler reads DirectoryFd, TemporaryName and TemporaryExists.
 
-static volatile sig_atomic_t DirectoryFd = -1;
-static volatile sig_atomic_t TemporaryExists = 0;
-static char TemporaryName[NAME_MAX + 1];
-static char RealName[NAME_MAX + 1];
-static int FileFd = -1;
-static unsigned TemporaryCounter = 0;
+struct ApplicationFileRecord {
+  volatile sig_atomic_t DirectoryFd;      // the current directory, as a path only
+  volatile sig_atomic_t TemporaryExists;  // the new file is there, unfinished
+  char TemporaryName[NAME_MAX + 1];
+  char RealName[NAME_MAX + 1];
+  int FileFd;                             // the new file, while a section is written
+  unsigned TemporaryCounter;
+};
+
+static ApplicationFileRecord AppFile = {-1, 0, {}, {}, -1, 0};
 
 // ---------------------------------------------------------------------------------
 // DOS error numbers.
@@ -48,9 +51,9 @@ static uint16_t DosError(int error) {
 }
 
 // A failed step removes what was begun, then reports.
-static void Fail(int error) {
+static uint16_t Fail(int error) {
   AbandonApplicationFile();
-  IoResult = DosError(error);
+  return DosError(error);
 }
 
 // ---------------------------------------------------------------------------------
@@ -89,7 +92,7 @@ static constexpr bool Injected(FileCall) { return false; }
 static int OpenAt(const char* name, int flags, mode_t mode = 0) {
   if (Injected(FileCall::Open)) return -1;
   int fd;
-  do fd = openat(DirectoryFd, name, flags | O_CLOEXEC | O_NOFOLLOW, mode);
+  do fd = openat(AppFile.DirectoryFd, name, flags | O_CLOEXEC | O_NOFOLLOW, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -117,7 +120,7 @@ static int CloseFile(int fd) {
 
 static int RenameToRealName() {
   if (Injected(FileCall::Rename)) return -1;
-  return renameat(DirectoryFd, TemporaryName, DirectoryFd, RealName);
+  return renameat(AppFile.DirectoryFd, AppFile.TemporaryName, AppFile.DirectoryFd, AppFile.RealName);
 }
 
 // ---------------------------------------------------------------------------------
@@ -136,13 +139,13 @@ std::string RealFileName(std::string_view dosName) {
 
 static bool SetNames(std::string_view dosName) {
   std::string name = RealFileName(dosName);
-  if (name.size() >= sizeof RealName) return false;
-  name.copy(RealName, name.size());
-  RealName[name.size()] = '\0';
+  if (name.size() >= sizeof AppFile.RealName) return false;
+  name.copy(AppFile.RealName, name.size());
+  AppFile.RealName[name.size()] = '\0';
   return true;
 }
 
-static bool SameRealName(std::string_view dosName) { return RealFileName(dosName) == RealName; }
+static bool SameRealName(std::string_view dosName) { return RealFileName(dosName) == AppFile.RealName; }
 
 // ---------------------------------------------------------------------------------
 // The file that is there already.
@@ -153,7 +156,7 @@ static bool SameRealName(std::string_view dosName) { return RealFileName(dosName
 // not is still refused by the rename itself, the old file left as it was.
 static bool StickyDirectoryKeepsOut(const struct stat& existing) {
   struct stat directory;
-  if (fstat(DirectoryFd, &directory) != 0 || (directory.st_mode & S_ISVTX) == 0) return false;
+  if (fstat(AppFile.DirectoryFd, &directory) != 0 || (directory.st_mode & S_ISVTX) == 0) return false;
   uid_t self = geteuid();
   return self != 0 && existing.st_uid != self && directory.st_uid != self;
 }
@@ -162,7 +165,7 @@ static bool StickyDirectoryKeepsOut(const struct stat& existing) {
 // permission bits of an existing regular file, for the new file to keep.
 static int RefusalOfExistingFile(mode_t& mode) {
   struct stat existing;
-  if (fstatat(DirectoryFd, RealName, &existing, AT_SYMLINK_NOFOLLOW) != 0)
+  if (fstatat(AppFile.DirectoryFd, AppFile.RealName, &existing, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? 0 : errno;
   if (StickyDirectoryKeepsOut(existing)) return EPERM;
   if (S_ISLNK(existing.st_mode)) return 0;  // the link itself is replaced
@@ -170,7 +173,7 @@ static int RefusalOfExistingFile(mode_t& mode) {
   if (!S_ISREG(existing.st_mode)) return EACCES;
   // DOS's read-only attribute held for every user: no write bit refuses even root.
   if ((existing.st_mode & 0222) == 0) return EACCES;
-  if (faccessat(DirectoryFd, RealName, W_OK, AT_EACCESS) != 0) return errno;
+  if (faccessat(AppFile.DirectoryFd, AppFile.RealName, W_OK, AT_EACCESS) != 0) return errno;
   mode = existing.st_mode & 0777;
   return 0;
 }
@@ -183,22 +186,22 @@ static bool OpenDirectory() {
   int fd;
   do fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  DirectoryFd = fd;
+  AppFile.DirectoryFd = fd;
   return fd >= 0;
 }
 
 // A hidden name of its own beside the real one; O_EXCL never takes over another file.
 static int CreateTemporaryFile() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int length = std::snprintf(TemporaryName, sizeof TemporaryName, ".%s.%ld-%u.tmp", RealName,
-                               static_cast<long>(getpid()), ++TemporaryCounter);
-    if (length < 0 || length >= static_cast<int>(sizeof TemporaryName)) {
+    int length = std::snprintf(AppFile.TemporaryName, sizeof AppFile.TemporaryName, ".%s.%ld-%u.tmp", AppFile.RealName,
+                               static_cast<long>(getpid()), ++AppFile.TemporaryCounter);
+    if (length < 0 || length >= static_cast<int>(sizeof AppFile.TemporaryName)) {
       errno = ENAMETOOLONG;
       return -1;
     }
-    int fd = OpenAt(TemporaryName, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    int fd = OpenAt(AppFile.TemporaryName, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
-      TemporaryExists = 1;
+      AppFile.TemporaryExists = 1;
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -206,44 +209,44 @@ static int CreateTemporaryFile() {
   return -1;
 }
 
-void CreateApplicationFile(std::string_view dosName) {
+uint16_t CreateApplicationFile(std::string_view dosName) {
   AbandonApplicationFile();
-  IoResult = 0;
   if (dosName.empty()) return Fail(ENOENT);
   if (!SetNames(dosName)) return Fail(ENAMETOOLONG);
   if (!OpenDirectory()) return Fail(errno);
   // Refused before anything is written; the permission bits are taken at the commit.
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
-  FileFd = CreateTemporaryFile();
-  if (FileFd < 0) return Fail(errno);
+  AppFile.FileFd = CreateTemporaryFile();
+  if (AppFile.FileFd < 0) return Fail(errno);
+  return 0;
 }
 
-void AppendApplicationFile(std::string_view dosName) {
-  IoResult = 0;
+uint16_t AppendApplicationFile(std::string_view dosName) {
   // Appending continues the file this run created; any other name is not there yet.
-  if (!TemporaryExists || FileFd >= 0 || !SameRealName(dosName)) return Fail(ENOENT);
-  FileFd = OpenAt(TemporaryName, O_WRONLY | O_APPEND);
-  if (FileFd < 0) return Fail(errno);
+  if (!AppFile.TemporaryExists || AppFile.FileFd >= 0 || !SameRealName(dosName)) return Fail(ENOENT);
+  AppFile.FileFd = OpenAt(AppFile.TemporaryName, O_WRONLY | O_APPEND);
+  if (AppFile.FileFd < 0) return Fail(errno);
+  return 0;
 }
 
-void WriteApplicationBytes(std::string_view bytes) {
-  IoResult = 0;
-  if (FileFd < 0) return Fail(EBADF);
+uint16_t WriteApplicationBytes(std::string_view bytes) {
+  if (AppFile.FileFd < 0) return Fail(EBADF);
   while (!bytes.empty()) {
-    ssize_t written = WriteSome(FileFd, bytes.data(), bytes.size());
+    ssize_t written = WriteSome(AppFile.FileFd, bytes.data(), bytes.size());
     if (written < 0) return Fail(errno);
     if (written == 0) return Fail(ENOSPC);
     bytes.remove_prefix(static_cast<size_t>(written));
   }
+  return 0;
 }
 
-void CloseApplicationFile() {
-  IoResult = 0;
-  if (FileFd < 0) return Fail(EBADF);
-  int fd = FileFd;
-  FileFd = -1;
+uint16_t CloseApplicationFile() {
+  if (AppFile.FileFd < 0) return Fail(EBADF);
+  int fd = AppFile.FileFd;
+  AppFile.FileFd = -1;
   if (CloseFile(fd) != 0) return Fail(errno);
+  return 0;
 }
 
 // The data and the permission bits reach the disk before the name does, so a crash
@@ -251,7 +254,7 @@ void CloseApplicationFile() {
 // now that the file is complete: they may leave its owner no write permission (another
 // user's file that this user may write through its group or other bits).
 static bool FlushTemporaryFile(mode_t mode) {
-  int fd = OpenAt(TemporaryName, O_WRONLY);
+  int fd = OpenAt(AppFile.TemporaryName, O_WRONLY);
   if (fd < 0) return false;
   if ((mode != 0 && fchmod(fd, mode) != 0) || SyncFile(fd) != 0) {
     int error = errno;
@@ -272,31 +275,31 @@ static void FlushDirectory() {
   close(fd);
 }
 
-void CommitApplicationFile() {
-  IoResult = 0;
-  if (!TemporaryExists || FileFd >= 0) return Fail(EBADF);
+uint16_t CommitApplicationFile() {
+  if (!AppFile.TemporaryExists || AppFile.FileFd >= 0) return Fail(EBADF);
   // Checked again: the file may have been made read-only while the sections were written.
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
   if (!FlushTemporaryFile(mode)) return Fail(errno);
   if (RenameToRealName() != 0) return Fail(errno);
-  TemporaryExists = 0;
+  AppFile.TemporaryExists = 0;
   FlushDirectory();
   AbandonApplicationFile();
+  return 0;
 }
 
 void AbandonApplicationFile() {
-  if (FileFd >= 0) close(FileFd);
-  FileFd = -1;
+  if (AppFile.FileFd >= 0) close(AppFile.FileFd);
+  AppFile.FileFd = -1;
   RemoveUnfinishedFileNow();
-  if (DirectoryFd >= 0) close(DirectoryFd);
-  DirectoryFd = -1;
+  if (AppFile.DirectoryFd >= 0) close(AppFile.DirectoryFd);
+  AppFile.DirectoryFd = -1;
 }
 
 void RemoveUnfinishedFileNow() {
-  if (!TemporaryExists) return;
+  if (!AppFile.TemporaryExists) return;
   int savedErrno = errno;
-  unlinkat(DirectoryFd, TemporaryName, 0);
-  TemporaryExists = 0;
+  unlinkat(AppFile.DirectoryFd, AppFile.TemporaryName, 0);
+  AppFile.TemporaryExists = 0;
   errno = savedErrno;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application file on the DOS file calls' terms: create (or truncate), open for
-// appending, write, close. Each call leaves 0 or a DOS error number in IoResult
-// (run/failure.h); the caller follows it with CheckIo.
+// appending, write, close. Each call returns 0, or the DOS error number of its failure
+// (2 file not found, 5 access denied, 101 disk full, 150 write-protected, ...).
 //
 // The file is written only in the current directory, and never in place: the sections
 // go to a new file beside it, which CommitApplicationFile flushes and renames over the
@@ -16,14 +16,15 @@
 // rename over: both at the create, before anything is written. A file that replaces
 // another takes its permission bits once it is complete. A directory this user may
 // write but not read (a drop box) takes the file.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-void CreateApplicationFile(std::string_view dosName);
-void AppendApplicationFile(std::string_view dosName);
-void WriteApplicationBytes(std::string_view bytes);
-void CloseApplicationFile();
-void CommitApplicationFile();
+[[nodiscard]] uint16_t CreateApplicationFile(std::string_view dosName);
+[[nodiscard]] uint16_t AppendApplicationFile(std::string_view dosName);
+[[nodiscard]] uint16_t WriteApplicationBytes(std::string_view bytes);
+[[nodiscard]] uint16_t CloseApplicationFile();
+[[nodiscard]] uint16_t CommitApplicationFile();
 
 // Removes an unfinished file, for a run that ends before CommitApplicationFile.
 void AbandonApplicationFile();

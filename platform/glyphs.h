@@ -20,3 +20,9 @@ char RawCellByte(uint8_t cellByte);
 // 128-255 are answered: the glyphs of 1-31 are also control codes, and a pasted note
 // sign must not press Enter (13) or a pasted arrow become Esc (27).
 uint8_t TypedCharacterByte(uint32_t codePoint);
+
+// The program's one rule for capitals: only the letters a to z change; code page 437's
+// accented letters and every other byte stay as they are.
+constexpr char UpperCaseLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}

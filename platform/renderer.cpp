@@ -198,12 +198,12 @@ void DrawCell(TerminalView& view, int x, int y, uint8_t character, uint8_t attri
     view.CursorKnown = false;
 }
 
-void DrawChangedCells(TerminalView& view, const ConsoleState& console, OutputBuffer& out) {
+void DrawChangedCells(TerminalView& view, const ScreenState& screen, OutputBuffer& out) {
   for (int y = 1; y <= ScreenRows; ++y)
     for (int x = 1; x <= ScreenColumns; ++x) {
       const ViewCell& shown = view.Cells[CellIndex(x, y)];
-      uint8_t character = console.ScreenCells[CellOffset(x, y)];
-      uint8_t attribute = console.ScreenCells[CellOffset(x, y) + 1];
+      uint8_t character = screen.Cells[CellOffset(x, y)];
+      uint8_t attribute = screen.Cells[CellOffset(x, y) + 1];
       if (shown.Known && shown.Character == character && shown.Attribute == attribute) continue;
       if (!InsideTerminal(view, x, y)) continue;
       DrawCell(view, x, y, character, attribute, out);
@@ -225,12 +225,12 @@ void SetShape(TerminalView& view, CursorShape shape, OutputBuffer& out) {
   view.Shape = shape;
 }
 
-void ShowCursorState(TerminalView& view, const ConsoleState& console, OutputBuffer& out) {
-  bool shown = console.Cursor != CursorShape::Hidden;
-  if (!shown || !InsideTerminal(view, console.CursorX, console.CursorY))
+void ShowCursorState(TerminalView& view, const ScreenState& screen, OutputBuffer& out) {
+  bool shown = screen.Cursor != CursorShape::Hidden;
+  if (!shown || !InsideTerminal(view, screen.CursorX, screen.CursorY))
     return SetVisibility(view, false, out);
-  MoveTo(view, console.CursorX, console.CursorY, out);
-  SetShape(view, console.Cursor, out);
+  MoveTo(view, screen.CursorX, screen.CursorY, out);
+  SetShape(view, screen.Cursor, out);
   SetVisibility(view, true, out);
 }
 
@@ -250,19 +250,18 @@ void ForgetView(TerminalView& view) {
   view.ShapeKnown = false;
 }
 
-void RenderConsole(TerminalView& view, const ConsoleState& console, Refresh kind,
-                   OutputBuffer& out) {
+void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, OutputBuffer& out) {
   if (kind == Refresh::WholeScreen) Append(out, "\x1b[?2026h");
-  DrawChangedCells(view, console, out);
-  ShowCursorState(view, console, out);
+  DrawChangedCells(view, screen, out);
+  ShowCursorState(view, screen, out);
   if (kind == Refresh::WholeScreen) Append(out, "\x1b[?2026l");
 }
 
-void RenderRepaint(TerminalView& view, const ConsoleState& console, OutputBuffer& out) {
+void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& out) {
   ForgetView(view);
   Append(out, "\x1b[?2026h\x1b[0m\x1b[2J");
-  DrawChangedCells(view, console, out);
-  ShowCursorState(view, console, out);
+  DrawChangedCells(view, screen, out);
+  ShowCursorState(view, screen, out);
   Append(out, "\x1b[?2026l");
 }
 
@@ -280,9 +279,12 @@ void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer
 }
 
 int FormatRestore(char* out, int cursorX, int cursorY) {
-  static const char fixed[] = "\x1b[0m\x1b[?2026l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[";
+  static const char fixed[] = "\x1b[0m\x1b[?2026l\x1b[?7h\x1b[0 q\x1b[?25h";
   int length = 0;
   for (const char* c = fixed; *c; ++c) out[length++] = *c;
+  if (cursorX < 1 || cursorY < 1) return length;  // nothing shown yet: the cursor stays
+  out[length++] = '\x1b';
+  out[length++] = '[';
   length += FormatNumber(out + length, cursorY);
   out[length++] = ';';
   length += FormatNumber(out + length, cursorX);

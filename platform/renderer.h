@@ -1,12 +1,12 @@
 #pragma once
-// Makes a terminal show the console: from what the terminal shows now (the view) and
-// what it should show (Console), the bytes that bring it there. It is pure: the bytes
+// Makes a terminal show the screen: from what the terminal shows now (the view) and
+// what it should show (a ScreenState), the bytes that bring it there. It is pure: the bytes
 // go to an output buffer, and the view is updated to what the terminal will show once
 // they are written.
 #include <cstddef>
 #include <cstdint>
 
-#include "console/console.h"
+#include "platform/device.h"
 
 enum class ColourForm : uint8_t {
   Sixteen,     // ANSI 30-37, 90-97 and 40-47
@@ -51,21 +51,21 @@ void ForgetView(TerminalView& view);
 // The changed cells, then the cursor (moved only when shown) and its shape. A whole
 // screen goes in one synchronized update. After a cell in the terminal's last column
 // the cursor counts as unknown: terminals differ on where they leave it.
-void RenderConsole(TerminalView& view, const ConsoleState& console, Refresh kind,
-                   OutputBuffer& out);
+void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, OutputBuffer& out);
 
 // A full repaint: the terminal cleared in its own colours (which also clears anything
 // beyond the 80x25 screen), then every cell drawn again.
-void RenderRepaint(TerminalView& view, const ConsoleState& console, OutputBuffer& out);
+void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& out);
 
 // The terminal cleared in its own colours, the cursor home, visible, in its default
 // shape; the view then holds spaces in the given attribute (inside the terminal), which
-// is what Console holds after RestoreVideoMode.
+// is what the screen holds once its video mode is restored.
 void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer& out);
 
 // The bytes that give the terminal back as it was found (attribute reset, synchronized
 // output off, auto-wrap on, default cursor shape, cursor shown) with the cursor at the
-// given screen position. Safe in a signal handler; returns the length (at most 64).
+// given screen position, or where it is when that is 0 (before anything was shown).
+// Safe in a signal handler; returns the length (at most 64).
 int FormatRestore(char* out, int cursorX, int cursorY);
 
 // Auto-wrap off, so that the bottom-right cell never scrolls the terminal.

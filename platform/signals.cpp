@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "platform/files.h"
 #include "platform/tty.h"
 
@@ -35,7 +34,7 @@ static void TakeNote(int signal) {
 // The handler is reset to the default when it runs (SA_RESETHAND), so the signal raised
 // again here ends the program as it would have without us, core dump included.
 static void GiveBackAndDie(int signal) {
-  RestoreTty(Console.CursorX, Console.CursorY);
+  RestoreTty();
   RemoveUnfinishedFileNow();
   raise(signal);
 }

@@ -14,16 +14,15 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "platform/clock.h"
 #include "platform/dos_names.h"
+#include "platform/files.h"
 #include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
 #include "platform/signals.h"
 #include "platform/tty.h"
 #include "platform/type_ahead.h"
-#include "run/failure.h"
 
 namespace {
 
@@ -36,6 +35,10 @@ struct CursorReports {
 
 struct TerminalRecord {
   TerminalView View;
+  // The screen as last handed over, drawn again whole on a resize and after a stop;
+  // before the first frame there is none, and the first frame is drawn whole.
+  ScreenState Screen;
+  bool ScreenShown;
   OutputBuffer Out;  // the next write: a queued bell, then a frame
   KeyDecoder Decoder;
   TypeAhead Keys;
@@ -43,7 +46,7 @@ struct TerminalRecord {
   int64_t LastByteAt;
   CursorReports Reports;
   char OwnPath[64];
-  bool InsideWindows;
+  char CommandLine[64];
 };
 
 TerminalRecord Terminal;
@@ -56,6 +59,7 @@ constexpr int64_t EscapeWait = EscapeWaitMilliseconds * Millisecond;
 constexpr int64_t CursorReportWait = 200 * Millisecond;
 
 void ActOnSignals();
+[[noreturn]] void EndFromOutside(uint8_t exitCode);
 void EndBySignal(int signal);
 int BytesToRead();
 ssize_t ReadKeyBytes();
@@ -65,7 +69,7 @@ ssize_t ReadKeyBytes();
 // A terminal that went away ends the program as its hangup would.
 [[noreturn]] void TerminalGone() {
   Tty.Restored = 1;  // nothing left to give back to
-  EndProgram(128 + SIGHUP);
+  EndFromOutside(128 + SIGHUP);
 }
 
 // A frame that the terminal does not take is waited for however long it takes (a paused
@@ -95,7 +99,13 @@ void WriteOut() {
   ActOnSignals();
 }
 
-void GiveBackTerminal() { RestoreTty(Console.CursorX, Console.CursorY); }
+void GiveBackTerminal() { RestoreTty(); }
+
+// Everything drawn again from the screen last handed over, once there is one: the
+// bytes join the next write.
+void Repaint() {
+  if (Terminal.ScreenShown) RenderRepaint(Terminal.View, Terminal.Screen, Terminal.Out);
+}
 
 // ---- Signals, on the main path ---------------------------------------------------------
 
@@ -114,7 +124,7 @@ void TakeBackTerminal() {
   AskTtySizeAgain();
   NoteTerminalSize();  // the size may have changed while stopped; a regrow comes as a resize
   AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-  RenderRepaint(Terminal.View, Console, Terminal.Out);
+  Repaint();
   WriteOut();
 }
 
@@ -148,7 +158,7 @@ void ActOnSignals() {
   if (Signals.Resized) {
     Signals.Resized = 0;
     NoteTerminalSize();
-    RenderRepaint(Terminal.View, Console, Terminal.Out);
+    Repaint();
     WriteOut();
   }
 }
@@ -160,7 +170,7 @@ uint8_t ExitCodeOfSignal(int signal) {
 
 void EndBySignal(int signal) {
   Signals.Ending = 0;
-  EndProgram(ExitCodeOfSignal(signal));
+  EndFromOutside(ExitCodeOfSignal(signal));
 }
 
 // ---- Reading keys ------------------------------------------------------------------------
@@ -248,8 +258,19 @@ void WaitForKeyInTypeAhead() {
 
 // ---- The device --------------------------------------------------------------------------
 
-void Show(Refresh kind) {
-  RenderConsole(Terminal.View, Console, kind, Terminal.Out);
+// The first frame clears the terminal and switches auto-wrap off; every later one sends
+// what changed. The cursor is given back where the screen last showed it.
+void Show(const ScreenState& screen, Refresh kind) {
+  Terminal.Screen = screen;
+  Tty.CursorX = screen.CursorX;
+  Tty.CursorY = screen.CursorY;
+  if (Terminal.ScreenShown) {
+    RenderScreen(Terminal.View, screen, kind, Terminal.Out);
+  } else {
+    Terminal.ScreenShown = true;
+    AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+    RenderRepaint(Terminal.View, screen, Terminal.Out);
+  }
   WriteOut();
   ActOnSignals();
 }
@@ -275,13 +296,13 @@ KeyCode TakeKey() {
 
 void AwaitKey() { WaitForKeyInTypeAhead(); }
 
-void RestoreMode() {
-  RenderRestoredMode(Terminal.View, Console.StartAttribute, Terminal.Out);
+void RestoreMode(uint8_t blankAttribute) {
+  RenderRestoredMode(Terminal.View, blankAttribute, Terminal.Out);
   WriteOut();
 }
 
 std::string_view OwnPath() { return Terminal.OwnPath; }
-bool InsideWindows() { return Terminal.InsideWindows; }
+std::string_view CommandLine() { return Terminal.CommandLine; }
 
 // Standard output may be a pipe that nobody reads, or the terminal while it takes
 // nothing: each write waits for room first, and an ending signal ends the wait. False
@@ -306,6 +327,13 @@ bool WriteErrorLine(std::string_view line) {
   GiveBackTerminal();
   if (!WriteErrorLine(errorLine)) exitCode = ExitCodeOfSignal(Signals.Ending);
   std::exit(exitCode);
+}
+
+// A signal or a terminal that went away ends the program as the program's own end
+// does, without an error line: an unfinished application file goes first.
+void EndFromOutside(uint8_t exitCode) {
+  AbandonApplicationFile();
+  Leave(exitCode, {});
 }
 
 // ---- Start -------------------------------------------------------------------------------
@@ -446,7 +474,9 @@ bool FileMentionsMicrosoft(const char* path) {
   return count > 0 && strcasestr(text, "microsoft") != nullptr;
 }
 
-bool DetectWindows() {
+// Windows runs underneath as the Windows Subsystem for Linux: its kernel names
+// Microsoft, or its interop with Windows programs is registered.
+bool WindowsPresent() {
   return FileMentionsMicrosoft("/proc/sys/kernel/osrelease") ||
          access("/proc/sys/fs/binfmt_misc/WSLInterop", F_OK) == 0;
 }
@@ -462,18 +492,21 @@ void NameTheProgram(char* program, size_t programSize) {
   if (length <= 0) std::snprintf(program, programSize, "zefapp");
 }
 
-void DrawScreenAtStart() {
+// The program stands as a DOS program in the current directory: its own path, and the
+// command line typed at that directory's prompt.
+void NameTheProgramAtStart() {
   char program[4096];
   NameTheProgram(program, sizeof program);
   std::string directory = CurrentDirectoryName();
-  DrawStartScreen(directory, LastName(program));
   std::snprintf(Terminal.OwnPath, sizeof Terminal.OwnPath, "%s",
                 DosOwnPath(directory, LastName(program)).c_str());
+  std::snprintf(Terminal.CommandLine, sizeof Terminal.CommandLine, "%s",
+                DosCommandLine(directory, LastName(program)).c_str());
 }
 
 void InstallDevice() {
-  Device = ConsoleDevice{Show, Bell, Sleep, KeyReady, TakeKey, AwaitKey, RestoreMode,
-                         OwnPath, InsideWindows, Leave};
+  Device = ConsoleDevice{Show,    Bell,        Sleep,          KeyReady, TakeKey, AwaitKey,
+                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave};
 }
 
 }  // namespace
@@ -490,14 +523,10 @@ void StartTerminalDevice() {
   if (!EnterRawMode()) RefuseTaken("zefapp needs a terminal that can be put in raw mode.");
   Terminal.View.Colours = ChooseColours();
   Terminal.View.RawBytes = LocaleTakesCp437();
-  Terminal.InsideWindows = DetectWindows();
   StartKeyDecoder(Terminal.Decoder, KeyDecoded, CursorReported,
                   Terminal.View.RawBytes ? TypedText::Cp437 : TypedText::Utf8);
   InstallDevice();  // a terminal that goes away from here on ends the program through it
   if (DrawsBoxGlyphsWide()) RefuseWideGlyphs();
-  DrawScreenAtStart();
+  NameTheProgramAtStart();
   NoteTerminalSize();
-  AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-  RenderRepaint(Terminal.View, Console, Terminal.Out);
-  WriteOut();
 }

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/renderer.h"
 
-TtyRecord Tty = {-1, {}, false, 1, 0};
+TtyRecord Tty = {-1, {}, false, 1, 0, 0, 0};
 
 // How long the give-back waits for a terminal that takes nothing, once before and once
 // after throwing away what is queued for it: short enough that an ending signal is
@@ -124,7 +124,7 @@ static void GiveBackBytes(const char* bytes, size_t length) {
   WriteToTty(bytes, length, written, -1, MonotonicNanoseconds() + RestorePatience);
 }
 
-void RestoreTty(int cursorX, int cursorY) {
+void RestoreTty() {
   // No signal handler may find the terminal half given back and take it as done.
   sigset_t every, before;
   sigfillset(&every);
@@ -133,7 +133,7 @@ void RestoreTty(int cursorX, int cursorY) {
     Tty.Restored = 1;
     int savedErrno = errno;
     char bytes[256];
-    GiveBackBytes(bytes, FormatGiveBack(bytes, cursorX, cursorY));
+    GiveBackBytes(bytes, FormatGiveBack(bytes, Tty.CursorX, Tty.CursorY));
     tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
     tcflush(Tty.Fd, TCIFLUSH);  // what was typed into the show is the show's
     errno = savedErrno;

@@ -12,6 +12,9 @@ struct TtyRecord {
   bool SettingsSaved;
   volatile sig_atomic_t Restored;        // set once given back, so a second restore does nothing
   volatile sig_atomic_t WaitingForRoom;  // a write waits for a terminal that takes nothing
+  // Where the cursor is put when the terminal is given back: where the screen last
+  // showed it (0 before anything was shown).
+  volatile sig_atomic_t CursorX, CursorY;
 };
 
 extern TtyRecord Tty;
@@ -42,11 +45,11 @@ bool WriteAllToTty(const char* bytes, size_t length);
 // while the terminal took nothing. Async-signal-safe.
 void DiscardQueuedOutput();
 
-// Async-signal-safe: the restore bytes with the cursor at the given screen position, as
+// Async-signal-safe: the restore bytes with the cursor at Tty.CursorX and CursorY, as
 // far as the terminal takes them within a short wait; then the settings found, and what
 // was typed but not read is thrown away, so that it never reaches the shell. Only the
 // first call after EnterRawMode does anything.
-void RestoreTty(int cursorX, int cursorY);
+void RestoreTty();
 
 // ---- The window size, when the program asked for another ----
 // Asks the terminal to take the given size (xterm's window operation CSI 8;rows;cols t,

@@ -3,10 +3,10 @@
 #include "call/call.h"
 #include "console/console.h"
 #include "interview/interview.h"
-#include "run/failure.h"
-#include "run/record.h"
+#include "state/failure.h"
+#include "state/record.h"
 
-bool WindowsPresent() { return Device.InsideWindows(); }
+bool WindowsPresent() { return Device.WindowsPresent(); }
 
 void CheckEnvironment() {
   if (!WindowsPresent()) return;

@@ -12,8 +12,8 @@
 
 #include "appfile/appfile.h"
 #include "platform/files.h"
-#include "run/failure.h"
-#include "run/record.h"
+#include "state/failure.h"
+#include "state/record.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_console.h"
 
@@ -420,21 +420,18 @@ TEST_F(AppFileTest, AFailedRunWritesNothingOnTheLineDrop) {
 
 TEST_F(AppFileTest, AFileMadeReadOnlyMeanwhileIsStillNotReplaced) {
   WriteFileBytes("X", "old");
-  CreateApplicationFile("X");
-  WriteApplicationBytes("new");
-  CloseApplicationFile();
-  ASSERT_EQ(IoResult, 0);
+  ASSERT_EQ(CreateApplicationFile("X"), 0);
+  ASSERT_EQ(WriteApplicationBytes("new"), 0);
+  ASSERT_EQ(CloseApplicationFile(), 0);
   chmod("X", 0444);
-  CommitApplicationFile();
-  EXPECT_EQ(IoResult, 5);
-  IoResult = 0;
+  EXPECT_EQ(CommitApplicationFile(), 5);
   EXPECT_EQ(FileBytes("X"), "old");
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"X"});
 }
 
 TEST_F(AppFileTest, TheSignalPathRemovesTheUnfinishedFile) {
-  CreateApplicationFile("X");
-  WriteApplicationBytes("half");
+  ASSERT_EQ(CreateApplicationFile("X"), 0);
+  ASSERT_EQ(WriteApplicationBytes("half"), 0);
   ASSERT_EQ(DirectoryEntries().size(), 1u);
   RemoveUnfinishedFileNow();
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{});
@@ -449,13 +446,10 @@ TEST_F(AppFileTest, TheSignalPathRemovesTheUnfinishedFile) {
 
 TEST_F(AppFileTest, AppendingToAFileThisRunDidNotCreateFindsNothing) {
   WriteFileBytes("X", "old");
-  AppendApplicationFile("X");
-  EXPECT_EQ(IoResult, 2);
-  CreateApplicationFile("X");
-  CloseApplicationFile();
-  AppendApplicationFile("Y");
-  EXPECT_EQ(IoResult, 2);
-  IoResult = 0;
+  EXPECT_EQ(AppendApplicationFile("X"), 2);
+  ASSERT_EQ(CreateApplicationFile("X"), 0);
+  ASSERT_EQ(CloseApplicationFile(), 0);
+  EXPECT_EQ(AppendApplicationFile("Y"), 2);
   EXPECT_EQ(FileBytes("X"), "old");
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"X"});
 }

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/effects.h"
-#include "run/record.h"
+#include "state/record.h"
 #include "tests/support/test_console.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "interview/interview.h"
 #include "platform/files.h"
-#include "run/record.h"
+#include "state/record.h"
 #include "settings.h"
 #include "tests/support/call_fixtures.h"
 #include "tests/support/scratch_directory.h"

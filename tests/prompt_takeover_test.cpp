@@ -7,7 +7,7 @@
 #include <string>
 
 #include "call/call.h"
-#include "run/record.h"
+#include "state/record.h"
 #include "tests/support/call_fixtures.h"
 
 namespace {

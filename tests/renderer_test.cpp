@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
 #include "platform/renderer.h"
 
 namespace {
@@ -14,19 +13,18 @@ namespace {
 std::string MovesDown(int rows, int from, int to) {
   auto view = std::make_unique<TerminalView>();
   auto out = std::make_unique<OutputBuffer>();
-  auto console = std::make_unique<ConsoleState>();
+  uint8_t cells[ScreenBytes];
   for (int cell = 0; cell < ScreenBytes; cell += 2) {
-    console->ScreenCells[cell] = ' ';
-    console->ScreenCells[cell + 1] = 0x07;
+    cells[cell] = ' ';
+    cells[cell + 1] = 0x07;
   }
-  console->CursorX = console->CursorY = 1;
-  console->Cursor = CursorShape::Hidden;
+  ScreenState screen{cells, 1, 1, CursorShape::Hidden};
   view->Columns = ScreenColumns;
   view->Rows = rows;
-  RenderRepaint(*view, *console, *out);
+  RenderRepaint(*view, screen, *out);
   out->Length = 0;
-  for (int row = from; row <= to; ++row) console->ScreenCells[CellOffset(1, row)] = 'x';
-  RenderConsole(*view, *console, Refresh::Cells, *out);
+  for (int row = from; row <= to; ++row) cells[CellOffset(1, row)] = 'x';
+  RenderScreen(*view, screen, Refresh::Cells, *out);
   return std::string(out->Bytes, out->Length);
 }
 

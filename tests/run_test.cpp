@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "platform/dos_names.h"
-#include "run/failure.h"
-#include "run/record.h"
+#include "state/failure.h"
+#include "state/record.h"
 #include "run/run.h"
 #include "tests/support/test_console.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 TEST(RunControl, InsideWindowsItSaysSoBelowTheCommandAndEndsWithOne) {
   ResetTestConsole();
-  TestConsole.Windows = true;
+  TestConsole.WindowsPresent = true;
   RunOutcome outcome = RunOnTestConsole(RunProgram);
   EXPECT_EQ(outcome.How, RunEnd::Ended);
   EXPECT_EQ(outcome.ExitCode, 1);

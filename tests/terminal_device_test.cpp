@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -32,7 +33,7 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/tty.h"
-#include "run/failure.h"
+#include "state/failure.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -95,6 +96,9 @@ Child StartOnPty(void (*body)(), PtyStart how = {}) {
   if (how.CatchErrors) {
     EXPECT_EQ(pipe(errors), 0);
   }
+  // What the test printed but has not written yet would otherwise be written again by
+  // the child, into its report.
+  std::fflush(nullptr);
   child.Pid = fork();
   if (child.Pid == 0) {
     close(child.Master);
@@ -787,8 +791,8 @@ const char* const FrameGlyphsShown[] = {"\u2591", "\u2592", "\u2593", "\u2588"};
 // With an application file begun, and once told to go, whole screens one after
 // another until told it is enough; then the keys typed meanwhile are the report.
 void DrawWholeScreens() {
-  CreateApplicationFile("BLOCKED.APP");
-  WriteApplicationBytes("half an answer");
+  if (CreateApplicationFile("BLOCKED.APP") != 0 || WriteApplicationBytes("half an answer") != 0)
+    Device.Leave(98, "the unfinished file could not be begun");
   Shared().Ready = true;
   while (!Shared().Go) usleep(1000);
   for (int frame = 0; !Shared().Enough; ++frame) {
@@ -797,7 +801,7 @@ void DrawWholeScreens() {
       Console.ScreenCells[2 * cell] = FrameGlyphs[frame % 4];
       Console.ScreenCells[2 * cell + 1] = 0x1F;
     }
-    Device.Show(Refresh::WholeScreen);
+    ShowScreen(Refresh::WholeScreen);
   }
   std::string keys;
   while (KeyWaiting()) keys += static_cast<char>(GetKey());

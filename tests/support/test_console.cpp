@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/dos_names.h"
-#include "run/failure.h"
-#include "run/record.h"
+#include "state/failure.h"
+#include "state/record.h"
 
 TestConsoleState TestConsole;
 
@@ -17,8 +17,9 @@ struct ProgramEnded {
 struct KeysRanOut {};
 
 // A hidden cursor's place shows nothing, so only its shape counts then.
-void NoteCursor() {
-  CursorChange now{TestConsole.Now, Console.Cursor, Console.CursorX, Console.CursorY};
+void NoteCursor(const ScreenState& screen) {
+  CursorChange now{TestConsole.Now, screen.Cursor, static_cast<uint8_t>(screen.CursorX),
+                   static_cast<uint8_t>(screen.CursorY)};
   auto& changes = TestConsole.CursorChanges;
   if (!changes.empty()) {
     const CursorChange& last = changes.back();
@@ -29,17 +30,17 @@ void NoteCursor() {
   changes.push_back(now);
 }
 
-void TestShow(Refresh kind) {
+void TestShow(const ScreenState& screen, Refresh kind) {
   if (kind == Refresh::WholeScreen) ++TestConsole.WholeScreenRefreshes;
-  NoteCursor();
+  NoteCursor(screen);
   if (!TestConsole.TraceCells) return;
   for (int cell = 0; cell < ScreenBytes; cell += 2) {
-    if (std::memcmp(&TestConsole.Shown[cell], &Console.ScreenCells[cell], 2) == 0) continue;
+    if (std::memcmp(&TestConsole.Shown[cell], &screen.Cells[cell], 2) == 0) continue;
     TestConsole.Changes.push_back({TestConsole.Now, static_cast<uint8_t>(cell / 2 % ScreenColumns + 1),
                                    static_cast<uint8_t>(cell / 2 / ScreenColumns + 1),
-                                   Console.ScreenCells[cell], Console.ScreenCells[cell + 1]});
+                                   screen.Cells[cell], screen.Cells[cell + 1]});
   }
-  std::memcpy(TestConsole.Shown, Console.ScreenCells, ScreenBytes);
+  std::memcpy(TestConsole.Shown, screen.Cells, ScreenBytes);
 }
 
 void TestBell() { ++TestConsole.Bells; }
@@ -65,10 +66,11 @@ KeyCode TestTakeKey() {
   return TestConsole.Keys[TestConsole.NextKey++].Key;
 }
 
-void TestRestoreMode() {}
+void TestRestoreMode(uint8_t) {}
 
 std::string_view TestOwnPath() { return TestConsole.OwnPath; }
-bool TestInsideWindows() { return TestConsole.Windows; }
+std::string_view TestCommandLine() { return TestConsole.CommandLine; }
+bool TestWindowsPresent() { return TestConsole.WindowsPresent; }
 
 [[noreturn]] void TestLeave(uint8_t exitCode, std::string_view errorLine) {
   TestConsole.StandardOutput += errorLine;
@@ -80,16 +82,15 @@ bool TestInsideWindows() { return TestConsole.Windows; }
 void ResetTestConsoleFor(std::string_view directoryName, std::string_view programName) {
   TestConsole = TestConsoleState{};
   TestConsole.OwnPath = DosOwnPath(directoryName, programName);
-  Device = ConsoleDevice{TestShow,       TestBell,        TestSleep,   TestKeyReady,
-                         TestTakeKey,    TestAwaitKey,    TestRestoreMode,
-                         TestOwnPath,    TestInsideWindows, TestLeave};
+  TestConsole.CommandLine = DosCommandLine(directoryName, programName);
+  Device = ConsoleDevice{TestShow,        TestBell,    TestSleep,       TestKeyReady,
+                         TestTakeKey,     TestAwaitKey, TestRestoreMode, TestOwnPath,
+                         TestCommandLine, TestWindowsPresent, TestLeave};
   ClearApplicantRecord();
   IoResult = 0;
   Console = ConsoleState{};
-  DrawStartScreen(directoryName, programName);
-  StartConsole();
-  std::memcpy(TestConsole.Shown, Console.ScreenCells, ScreenBytes);
-  NoteCursor();
+  StartConsole();  // its first showing is the screen at start, no refresh of a scene's
+  TestConsole.WholeScreenRefreshes = 0;
 }
 
 void ResetTestConsole() { ResetTestConsoleFor("zef", "zefapp"); }

@@ -42,7 +42,8 @@ struct TestConsoleState {
   std::vector<ScriptedKey> Keys;
   size_t NextKey = 0;
   std::string OwnPath = "C:\\ZEF\\ZEFAPP.EXE";
-  bool Windows = false;
+  std::string CommandLine = "C:\\ZEF>zefapp";
+  bool WindowsPresent = false;
   // What the program wrote to standard output: only ever the run-time error line.
   std::string StandardOutput;
   std::vector<RecordedPause> Pauses;

@@ -26,6 +26,7 @@ TerminalView View;
 OutputBuffer Out;
 FILE* Dump;
 bool Restored = false;
+bool Started = false;
 
 void WriteFrame() {
   uint32_t length = static_cast<uint32_t>(Out.Length);
@@ -41,13 +42,21 @@ void WriteFrame() {
   Out.Length = 0;
 }
 
-void Show(Refresh kind) {
-  RenderConsole(View, Console, kind, Out);
+// The first frame clears the terminal and switches auto-wrap off, as the terminal
+// device's does.
+void Show(const ScreenState& screen, Refresh kind) {
+  if (Started) {
+    RenderScreen(View, screen, kind, Out);
+  } else {
+    Started = true;
+    AppendOutput(Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+    RenderRepaint(View, screen, Out);
+  }
   WriteFrame();
 }
 
-void RestoreMode() {
-  RenderRestoredMode(View, Console.StartAttribute, Out);
+void RestoreMode(uint8_t blankAttribute) {
+  RenderRestoredMode(View, blankAttribute, Out);
   Restored = true;
   WriteFrame();
 }
@@ -58,17 +67,14 @@ bool KeyReady() { return false; }
 KeyCode TakeKey() { return 13; }
 void AwaitKey() {}
 std::string_view OwnPath() { return "C:\\ZEF\\ZEFAPP.EXE"; }
-bool InsideWindows() { return false; }
+std::string_view CommandLine() { return "C:\\ZEF>zefapp"; }
+bool WindowsPresent() { return false; }
 [[noreturn]] void Leave(uint8_t code, std::string_view) { std::exit(code); }
 
 void Start() {
-  Device = ConsoleDevice{Show, Bell, Sleep, KeyReady, TakeKey, AwaitKey, RestoreMode,
-                         OwnPath, InsideWindows, Leave};
-  DrawStartScreen("zef", "zefapp");
+  Device = ConsoleDevice{Show,        Bell,    Sleep,       KeyReady,       TakeKey, AwaitKey,
+                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave};
   StartConsole();
-  AppendOutput(Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-  RenderRepaint(View, Console, Out);
-  WriteFrame();
 }
 
 // Every byte value in every attribute, a screen at a time.
@@ -131,7 +137,7 @@ void SnapshotAndWindow() {
 void Resize(int columns, int rows) {
   View.Columns = columns;
   View.Rows = rows;
-  RenderRepaint(View, Console, Out);
+  RenderRepaint(View, ConsoleScreen(), Out);
   WriteFrame();
 }
 

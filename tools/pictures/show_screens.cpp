@@ -128,6 +128,7 @@ struct RecorderState {
   std::vector<Picture> Pictures;
   FILE* Cast;                     // null while no recording is made
   TerminalView View;
+  bool Started;                   // the first frame, which clears the terminal, is out
   OutputBuffer Out;
 };
 
@@ -172,9 +173,18 @@ void PressWhenAsked() {
     TestConsole.Keys[next].At = TestConsole.Now + Recorder.Thinks[next];
 }
 
-void ShowAndRecord(Refresh kind) {
-  Recorder.TestDevice.Show(kind);
-  if (Recorder.Cast) RenderConsole(Recorder.View, Console, kind, Recorder.Out);
+// The first frame clears the terminal and switches auto-wrap off, as the terminal
+// device's does.
+void ShowAndRecord(const ScreenState& screen, Refresh kind) {
+  Recorder.TestDevice.Show(screen, kind);
+  if (!Recorder.Cast) return;
+  if (Recorder.Started) {
+    RenderScreen(Recorder.View, screen, kind, Recorder.Out);
+  } else {
+    Recorder.Started = true;
+    AppendOutput(Recorder.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
+    RenderRepaint(Recorder.View, screen, Recorder.Out);
+  }
   RecordWrite();
 }
 
@@ -188,9 +198,9 @@ void QueueBell() {
   if (Recorder.Cast) AppendOutput(Recorder.Out, "\a", 1);
 }
 
-void RestoreModeAndRecord() {
-  Recorder.TestDevice.RestoreMode();
-  if (Recorder.Cast) RenderRestoredMode(Recorder.View, Console.StartAttribute, Recorder.Out);
+void RestoreModeAndRecord(uint8_t blankAttribute) {
+  Recorder.TestDevice.RestoreMode(blankAttribute);
+  if (Recorder.Cast) RenderRestoredMode(Recorder.View, blankAttribute, Recorder.Out);
   RecordWrite();
 }
 
@@ -244,9 +254,7 @@ void StartShow(const std::vector<PacedKey>& keys, bool takePictures, FILE* cast)
   Recorder.View.Columns = ScreenColumns;  // the recording's own terminal, 80x25
   Recorder.View.Rows = ScreenRows;
   Recorder.Out.Length = 0;
-  AppendOutput(Recorder.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-  RenderRepaint(Recorder.View, Console, Recorder.Out);
-  RecordWrite();
+  Recorder.Started = false;
 }
 
 // The whole call to its end with exit code 0; says what went otherwise.

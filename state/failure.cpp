@@ -1,4 +1,4 @@
-#include "run/failure.h"
+#include "state/failure.h"
 
 #include <cstdio>
 #include <cstdlib>

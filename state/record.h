@@ -40,12 +40,6 @@ struct ApplicantRecord {
   std::array<Answer, 3> ReasonLines;
 };
 
-// The program's one rule for capitals: only the letters a to z change; code page 437's
-// accented letters and every other byte stay as they are.
-constexpr char UpperCaseLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Arrays are indexed from 0 here: PersonalAnswers[3] holds the answer to question 4.
 extern ApplicantRecord Applicant;
 

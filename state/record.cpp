@@ -1,4 +1,4 @@
-#include "run/record.h"
+#include "state/record.h"
 
 ApplicantRecord Applicant;
 
