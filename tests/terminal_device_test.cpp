@@ -966,6 +966,8 @@ TEST(TerminalDeviceTest, AStopWhileTheTerminalTakesNothingGivesItBackAndRepaints
   kill(child.Program, SIGCONT);
   EXPECT_EQ(ExitCode(child.Pid), 0);
   EXPECT_EQ(ReadAll(child.Report), "xyz");
+  // The reader takes what the program wrote last a moment after it has ended.
+  WaitUntil([&] { return LeftAsFound(drain->Text().substr(beforeContinue)); }, 5s);
   std::string repaint = drain->Text().substr(beforeContinue);
   EXPECT_EQ(Count(repaint, FrameGlyphsShown[givenUpFrame % 4]), ScreenColumns * ScreenRows);
   EXPECT_TRUE(LeftAsFound(repaint));
