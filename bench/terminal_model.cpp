@@ -11,7 +11,6 @@ struct Model {
   std::FILE* Bytes = nullptr;
   std::FILE* Writes = nullptr;
   bool Failed = false;
-  bool Started = false;  // the first frame, which clears the terminal, is out
   TerminalView View{};
   OutputBuffer Out{};
 };
@@ -58,19 +57,11 @@ void ModelStart() {
   static const char widthProbe[] = "\x1b[6n\xe2\x95\x90\x1b[6n";
   AppendOutput(TheModel.Out, widthProbe, sizeof widthProbe - 1);
   Emit(0);
-  TheModel.Started = false;
 }
 
-// The first frame clears the terminal and switches auto-wrap off, as the device's does.
 void ModelShow(const ScreenState& screen, Refresh kind, uint64_t now) {
   if (!TheModel.Bytes) return;
-  if (TheModel.Started) {
-    RenderScreen(TheModel.View, screen, kind, TheModel.Out);
-  } else {
-    TheModel.Started = true;
-    AppendOutput(TheModel.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-    RenderRepaint(TheModel.View, screen, TheModel.Out);
-  }
+  RenderScreen(TheModel.View, screen, kind, TheModel.Out);
   Emit(now);
 }
 

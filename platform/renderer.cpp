@@ -251,6 +251,10 @@ void ForgetView(TerminalView& view) {
 }
 
 void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, OutputBuffer& out) {
+  if (!view.Started) {
+    Append(out, AutoWrapOff);
+    return RenderRepaint(view, screen, out);
+  }
   if (kind == Refresh::WholeScreen) Append(out, "\x1b[?2026h");
   DrawChangedCells(view, screen, out);
   ShowCursorState(view, screen, out);
@@ -259,6 +263,7 @@ void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, O
 
 void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& out) {
   ForgetView(view);
+  view.Started = true;
   Append(out, "\x1b[?2026h\x1b[0m\x1b[2J");
   DrawChangedCells(view, screen, out);
   ShowCursorState(view, screen, out);

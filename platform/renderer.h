@@ -34,6 +34,8 @@ struct TerminalView {
   // are not drawn (the cells stay unknown, the cursor is hidden) until the repaint that
   // follows the next resize.
   int Columns, Rows;
+  // The terminal was cleared by a repaint: before that, the first frame is one.
+  bool Started;
 };
 
 constexpr size_t OutputCapacity = 131072;  // a whole screen in true colour with room to spare
@@ -49,7 +51,8 @@ void AppendOutput(OutputBuffer& out, const char* bytes, size_t length);
 void ForgetView(TerminalView& view);
 
 // The changed cells, then the cursor (moved only when shown) and its shape. A whole
-// screen goes in one synchronized update. After a cell in the terminal's last column
+// screen goes in one synchronized update. The first frame switches auto-wrap off and
+// repaints everything. After a cell in the terminal's last column
 // the cursor counts as unknown: terminals differ on where they leave it.
 void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, OutputBuffer& out);
 

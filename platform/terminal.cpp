@@ -36,9 +36,8 @@ struct CursorReports {
 struct TerminalRecord {
   TerminalView View;
   // The screen as last handed over, drawn again whole on a resize and after a stop;
-  // before the first frame there is none, and the first frame is drawn whole.
+  // there is none before the first frame (View.Started).
   ScreenState Screen;
-  bool ScreenShown;
   OutputBuffer Out;  // the next write: a queued bell, then a frame
   KeyDecoder Decoder;
   TypeAhead Keys;
@@ -104,7 +103,7 @@ void GiveBackTerminal() { RestoreTty(); }
 // Everything drawn again from the screen last handed over, once there is one: the
 // bytes join the next write.
 void Repaint() {
-  if (Terminal.ScreenShown) RenderRepaint(Terminal.View, Terminal.Screen, Terminal.Out);
+  if (Terminal.View.Started) RenderRepaint(Terminal.View, Terminal.Screen, Terminal.Out);
 }
 
 // ---- Signals, on the main path ---------------------------------------------------------
@@ -258,19 +257,12 @@ void WaitForKeyInTypeAhead() {
 
 // ---- The device --------------------------------------------------------------------------
 
-// The first frame clears the terminal and switches auto-wrap off; every later one sends
-// what changed. The cursor is given back where the screen last showed it.
+// The cursor is given back where the screen last showed it.
 void Show(const ScreenState& screen, Refresh kind) {
   Terminal.Screen = screen;
   Tty.CursorX = screen.CursorX;
   Tty.CursorY = screen.CursorY;
-  if (Terminal.ScreenShown) {
-    RenderScreen(Terminal.View, screen, kind, Terminal.Out);
-  } else {
-    Terminal.ScreenShown = true;
-    AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-    RenderRepaint(Terminal.View, screen, Terminal.Out);
-  }
+  RenderScreen(Terminal.View, screen, kind, Terminal.Out);
   WriteOut();
   ActOnSignals();
 }

@@ -26,7 +26,6 @@ TerminalView View;
 OutputBuffer Out;
 FILE* Dump;
 bool Restored = false;
-bool Started = false;
 
 void WriteFrame() {
   uint32_t length = static_cast<uint32_t>(Out.Length);
@@ -42,16 +41,8 @@ void WriteFrame() {
   Out.Length = 0;
 }
 
-// The first frame clears the terminal and switches auto-wrap off, as the terminal
-// device's does.
 void Show(const ScreenState& screen, Refresh kind) {
-  if (Started) {
-    RenderScreen(View, screen, kind, Out);
-  } else {
-    Started = true;
-    AppendOutput(Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-    RenderRepaint(View, screen, Out);
-  }
+  RenderScreen(View, screen, kind, Out);
   WriteFrame();
 }
 

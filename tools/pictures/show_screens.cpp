@@ -128,7 +128,6 @@ struct RecorderState {
   std::vector<Picture> Pictures;
   FILE* Cast;                     // null while no recording is made
   TerminalView View;
-  bool Started;                   // the first frame, which clears the terminal, is out
   OutputBuffer Out;
 };
 
@@ -173,18 +172,10 @@ void PressWhenAsked() {
     TestConsole.Keys[next].At = TestConsole.Now + Recorder.Thinks[next];
 }
 
-// The first frame clears the terminal and switches auto-wrap off, as the terminal
-// device's does.
 void ShowAndRecord(const ScreenState& screen, Refresh kind) {
   Recorder.TestDevice.Show(screen, kind);
   if (!Recorder.Cast) return;
-  if (Recorder.Started) {
-    RenderScreen(Recorder.View, screen, kind, Recorder.Out);
-  } else {
-    Recorder.Started = true;
-    AppendOutput(Recorder.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
-    RenderRepaint(Recorder.View, screen, Recorder.Out);
-  }
+  RenderScreen(Recorder.View, screen, kind, Recorder.Out);
   RecordWrite();
 }
 
@@ -254,7 +245,7 @@ void StartShow(const std::vector<PacedKey>& keys, bool takePictures, FILE* cast)
   Recorder.View.Columns = ScreenColumns;  // the recording's own terminal, 80x25
   Recorder.View.Rows = ScreenRows;
   Recorder.Out.Length = 0;
-  Recorder.Started = false;
+  Recorder.View.Started = false;
 }
 
 // The whole call to its end with exit code 0; says what went otherwise.
