@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "platform/renderer.h"
+#include "platform/tty.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ void ModelRestoreMode(uint8_t blankAttribute, uint64_t now) {
 
 void ModelLeave(uint64_t now) {
   if (!TheModel.Bytes) return;
-  char bytes[64];
-  int length = FormatRestore(bytes, Console.CursorX, Console.CursorY);
-  AppendOutput(TheModel.Out, bytes, static_cast<size_t>(length));
+  char bytes[128];
+  AppendOutput(TheModel.Out, bytes, FormatGiveBack(bytes, Console.CursorX, Console.CursorY));
   Emit(now);
 }

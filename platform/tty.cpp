@@ -103,8 +103,7 @@ void DiscardQueuedOutput() { tcflush(Tty.Fd, TCOFLUSH); }
 
 // ---- Giving the terminal back ------------------------------------------------------------
 
-// Every block of bytes that undoes what the program changed on the terminal.
-static size_t FormatGiveBack(char* bytes, int cursorX, int cursorY) {
+size_t FormatGiveBack(char* bytes, int cursorX, int cursorY) {
   size_t length = 0;
   bytes[length++] = Cancel;
   length += static_cast<size_t>(FormatRestore(bytes + length, cursorX, cursorY));

@@ -50,6 +50,11 @@ void DiscardQueuedOutput();
 // was typed but not read is thrown away, so that it never reaches the shell. Only the
 // first call after EnterRawMode does anything.
 void RestoreTty();
+// Async-signal-safe: the bytes RestoreTty sends, every block that undoes what the program
+// changed on the terminal (at most 128): CAN first, which ends a sequence that a frame
+// given up cut in half, then the restore bytes with the cursor at the given screen
+// position, then the window size when one is owed. Returns the length.
+size_t FormatGiveBack(char* out, int cursorX, int cursorY);
 
 // ---- The window size, when the program asked for another ----
 // Asks the terminal to take the given size (xterm's window operation CSI 8;rows;cols t,

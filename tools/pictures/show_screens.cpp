@@ -21,6 +21,7 @@
 #include "data/call_data.h"
 #include "platform/glyphs.h"
 #include "platform/renderer.h"
+#include "platform/tty.h"
 #include "run/run.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_console.h"
@@ -211,9 +212,8 @@ void AwaitPacedKey() {
 [[noreturn]] void LeaveAndRecord(uint8_t exitCode, std::string_view errorLine) {
   TakePicture(Event::Ended);
   if (Recorder.Cast) {
-    char restore[64];
-    int length = FormatRestore(restore, Console.CursorX, Console.CursorY);
-    AppendOutput(Recorder.Out, restore, static_cast<size_t>(length));
+    char restore[128];
+    AppendOutput(Recorder.Out, restore, FormatGiveBack(restore, Console.CursorX, Console.CursorY));
   }
   RecordWrite();
   Recorder.TestDevice.Leave(exitCode, errorLine);
