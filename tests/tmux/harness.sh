@@ -9,7 +9,6 @@
 # The caller sets program.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/missing_tools.sh"
-socket="zefapp-test-$$"
 scratch=$(mktemp -d)
 
 # Every case has its directory in $scratch, made by start_case, also when a case was
@@ -25,8 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# tm CASE TMUX_ARGUMENTS...: a tmux command to the case's server.
-tm() { local case=$1; shift; tmux -L "$socket-$case" -f /dev/null "$@"; }
+# tm CASE TMUX_ARGUMENTS...: a tmux command to the case's server, whose socket is in the
+# case's directory (tmux leaves a socket behind when its server ends).
+tm() { local case=$1; shift; tmux -S "$scratch/$case/tmux" -f /dev/null "$@"; }
 
 fail() {
   echo "FAIL: $*"
