@@ -1,5 +1,6 @@
 // Whole runs on the test console, every key typed ahead at the DOS prompt, checked
-// against the exact bytes of the application file they leave.
+// against the exact bytes of the application file they leave. The keys and the files
+// are the ones the whole runs in tmux use (tests/runs).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "console/console.h"
 #include "platform/files.h"
 #include "run/run.h"
+#include "tests/support/key_script.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_console.h"
 
@@ -37,108 +39,38 @@ void TypeAhead(int downs, const std::vector<std::string>& answers) {
   PressKey(0, PlainKey('q'));
 }
 
-// "jane rox", Backspace, "e" is "jane roe"; "ab" becomes AB.
-const std::vector<std::string> PersonalKeys = {
-    "jane rox\be", "quiet storm", "qs, stormy", "ab", "604", "f19", "555-0101", "555-0102",
-    "vancouver, bc", "the outpost 555-0103", "none"};
+// The key scripts of the five categories' runs in tmux, every key typed ahead, each
+// with the file its answers must make.
+const char* const CategoryScripts[] = {"typed_ahead_artist.keys", "typed_ahead_writer.keys",
+                                       "typed_ahead_musician.keys", "typed_ahead_coder.keys",
+                                       "typed_ahead_distro.keys"};
 
-const std::string PersonalSection =
-    "  oO personal app Oo\r\n"
-    "\r\n"
-    "real name             : jane roe\r\n"
-    "handle                : quiet storm\r\n"
-    "past handles          : qs, stormy\r\n"
-    "handle abbreviation   : AB\r\n"
-    "area code             : 604\r\n"
-    "sex/age               : f19\r\n"
-    "voice phone           : 555-0101\r\n"
-    "data phone            : 555-0102\r\n"
-    "city/state/province   : vancouver, bc\r\n"
-    "bbs name/number/other : the outpost 555-0103\r\n"
-    "past/present affils   : none\r\n"
-    "\r\n";
-
-const std::vector<std::string> ReasonKeys = {"i like the group", "", "l8r"};
-
-const std::string ReasonSection =
-    "  oO applying reason/other info Oo\r\n"
-    "\r\n"
-    "i like the group\r\n"
-    "\r\n"
-    "l8r\r\n";
-
-struct Category {
-  const char* Name;
-  int Downs;
-  std::vector<std::string> Keys;  // the category's answers, then the reasons
-  std::string FileName;
-  std::string Section;
-};
-
-std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+KeyScript CategoryScript(const char* name) {
+  KeyScript script = ReadKeyScript(RunsPath(name));
+  EXPECT_EQ(script.Unread, std::vector<std::string>{}) << name;
+  EXPECT_NE(script.FileName, "") << name;
+  return script;
 }
 
-const std::vector<Category>& Categories() {
-  static const std::vector<Category> categories = {
-      {"Artist", 0, Joined({"ansi, ascii", "123", "pablodraw", "2 packs"}, ReasonKeys), "AB-ZEF.APP",
-       "  oO artist app Oo\r\n"
-       "\r\n"
-       "type of artwork done  : ansi, ascii\r\n"
-       "years drawing         : 12\r\n"
-       "programs used         : pablodraw\r\n"
-       "release every month?  : 2 packs\r\n"
-       "\r\n" + ReasonSection},
-      {"Writer", 1, Joined({"literary", "5", "yes, 3 pieces", "a poem about modems"}, ReasonKeys),
-       "AB-ZEF.APP",
-       "  oO writah app Oo\r\n"
-       "\r\n"
-       "type of work done     : literary\r\n"
-       "years writing         : 5\r\n"
-       "release every month?  : yes, 3 pieces\r\n"
-       "best thing written    : a poem about modems\r\n"
-       "\r\n" + ReasonSection},
-      {"Musician", 2, Joined({"mod, s3m", "3", "4 minutes", "yes!"}, ReasonKeys), "AB-ZEF.APP",
-       "  oO musician app Oo\r\n"
-       "\r\n"
-       "type of modules done  : mod, s3m\r\n"
-       "years composing       : 3\r\n"
-       "appox. length of mods : 4 minutes\r\n"
-       "own samples made?     : yes\r\n"
-       "\r\n" + ReasonSection},
-      {"Coder", 3, Joined({"asm, c", "10", "intros"}, ReasonKeys), "AB-ZEF.APP",
-       "  oO coder app Oo\r\n"
-       "\r\n"
-       "known languages       : asm, c\r\n"
-       "years programming     : 10\r\n"
-       "type of work done     : intros\r\n"
-       "\r\n" + ReasonSection},
-      {"Distro", 4, {"the outpost", "", "node 2", "fast uploads", "", "bye"}, "DISTRO.APP",
-       "  oO distro app Oo\r\n"
-       "\r\n"
-       "bbs affiliations      : the outpost\r\n"
-       "                      : \r\n"
-       "                      : node 2\r\n"
-       "other bbs info        : fast uploads\r\n"
-       "                      : \r\n"
-       "                      : bye\r\n"},
-  };
-  return categories;
+std::string ExpectedBytes(const KeyScript& script) {
+  std::string bytes = FileBytes(script.ExpectedPath);
+  EXPECT_NE(bytes, "<missing>") << script.ExpectedPath;
+  return bytes;
 }
 
 TEST_F(WholeRunTest, EachCategoryLeavesItsApplicationFile) {
-  for (const auto& category : Categories()) {
+  for (const char* name : CategoryScripts) {
+    KeyScript script = CategoryScript(name);
     ResetTestConsole();
-    TypeAhead(category.Downs, Joined(PersonalKeys, category.Keys));
+    PressScriptKeys(script);
     RunOutcome outcome = RunOnTestConsole(RunProgram);
-    EXPECT_EQ(outcome.How, RunEnd::Ended) << category.Name;
-    EXPECT_EQ(outcome.ExitCode, 0) << category.Name;
-    EXPECT_EQ(outcome.ErrorLine, "") << category.Name;
-    EXPECT_EQ(FileBytes(category.FileName), PersonalSection + category.Section) << category.Name;
-    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{category.FileName}) << category.Name;
-    EXPECT_EQ(RowText(1, 1, 59), "Da ZEF 'online' Application Generator v1.1o bah kOrin vAdd.") << category.Name;
-    unlink(category.FileName.c_str());
+    EXPECT_EQ(outcome.How, RunEnd::Ended) << name;
+    EXPECT_EQ(outcome.ExitCode, 0) << name;
+    EXPECT_EQ(outcome.ErrorLine, "") << name;
+    EXPECT_EQ(FileBytes(script.FileName), ExpectedBytes(script)) << name;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{script.FileName}) << name;
+    EXPECT_EQ(RowText(1, 1, 59), "Da ZEF 'online' Application Generator v1.1o bah kOrin vAdd.") << name;
+    unlink(script.FileName.c_str());
   }
 }
 
@@ -156,10 +88,11 @@ TEST_F(WholeRunTest, WithEveryAnswerEmptyTheFilesHaveTheirSizes) {
 }
 
 TEST_F(WholeRunTest, AReadOnlyEarlierFileEndsTheRunWithFiveBeforeTheLineDrop) {
+  KeyScript coder = CategoryScript("typed_ahead_coder.keys");
+  ASSERT_EQ(coder.FileName, "AB-ZEF.APP");
   WriteFileBytes("AB-ZEF.APP", "earlier");
   chmod("AB-ZEF.APP", 0444);
-  const Category& coder = Categories()[3];
-  TypeAhead(coder.Downs, Joined(PersonalKeys, coder.Keys));
+  PressScriptKeys(coder);
   RunOutcome outcome = RunOnTestConsole(RunProgram);
   EXPECT_EQ(outcome.How, RunEnd::Ended);
   EXPECT_EQ(outcome.ExitCode, 5);

@@ -21,10 +21,9 @@
 # was there before. A run that fails ends with exit code 5 and its error line alone on
 # standard output, before the line is dropped, and leaves the directory exactly as it
 # was. Every run gives the terminal back; none writes to standard error, none hangs.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 program=$(realpath "$1")
-expected=$(realpath "$(dirname "${BASH_SOURCE[0]}")/expected/distro_empty.app")
+expected=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../runs/expected/distro_empty.app")
 earlier=$'earlier application\r\n'
 # Permissions bind only an unprivileged user, and only root can make the other users'
 # files these cases need.
@@ -131,7 +130,7 @@ finish_runs() {
     for case in "${pending[@]}"; do
       program_ended "$case" && continue
       waiting+=("$case")
-      ! case_shows "$case" "NO CARRIER" || tm "$case" send-keys -t "$case" Enter
+      ! case_shows "$case" "NO CARRIER" || press "$case" Enter
     done
     pending=("${waiting[@]}")
     [ $SECONDS -lt $deadline ] || case_fail "${pending[0]}" "the program did not end"
@@ -180,7 +179,7 @@ done
 for case in "${cases[@]}"; do
   wait_case "$case" 'C:\' 60
   note_prompt "$case"
-  tm "$case" send-keys -t "$case" "${distro_keys[@]}" "${empty_distro_answers[@]}"
+  press "$case" "${distro_keys[@]}" "${empty_distro_answers[@]}"
 done
 finish_runs
 # Every case is checked and reports, whatever the others did.

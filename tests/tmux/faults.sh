@@ -13,12 +13,9 @@
 # shell's 131, 139, 138), the terminal settings and every mode given back, nothing on
 # standard output or error, and no file left behind. A terminal that goes away (its pane
 # killed, its tmux server killed) must end the program promptly, without spinning.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 program=$(realpath "$1")
 moment=$2
-gone="$socket-gone"
-trap 'tmux -L "$gone" kill-server 2>/dev/null || true; cleanup' EXIT
 
 case "$moment" in
   dial-up) at_moment=at_dial_pause marker=$dial_line keys=() ;;
@@ -84,10 +81,12 @@ check_signal_case() {
 goneCommand='ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec "$program"'
 for case in "${signalCases[@]}"; do start_case "$case"; done
 start_case pane-killed "$goneCommand"
-start_case server-killed "$goneCommand" "$gone"
+# A window beside the program's keeps that server alive once its pane is killed.
+tm pane-killed new-window -d -t pane-killed 'exec sleep 3600'
+start_case server-killed "$goneCommand"
 for case in "${signalCases[@]}" "${goneCases[@]}"; do
   wait_case "$case" 'C:\' 60
-  [ ${#keys[@]} -eq 0 ] || tm "$case" send-keys -t "$case" "${keys[@]}"
+  [ ${#keys[@]} -eq 0 ] || press "$case" "${keys[@]}"
 done
 
 pending=("${signalCases[@]}" "${goneCases[@]}")

@@ -16,12 +16,10 @@
 #
 # SHIM is preloaded into the program for the disk faults only; the program has no way
 # of its own to fake them.
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 program=$(realpath "$1")
 shim=$(realpath "$2")
 earlier=$'earlier application\r\n'
-trap 'chmod -R u+w "$scratch" 2>/dev/null; cleanup' EXIT  # the unwritable directory, too
 
 # Past the descriptors a run holds before the file (standard streams, the terminal, the
 # wake pipe) there is room for the directory alone.
@@ -76,7 +74,7 @@ for case in "${cases[@]}"; do
 done
 for case in "${cases[@]}"; do
   wait_case "$case" 'C:\' 60
-  tm "$case" send-keys -t "$case" "${distro_keys[@]}" "${empty_distro_answers[@]}"
+  press "$case" "${distro_keys[@]}" "${empty_distro_answers[@]}"
 done
 for case in "${cases[@]}"; do check_failed_run "$case"; done
 echo "file faults: ${cases[*]} each ended with its error, the earlier file as it was, nothing else left"

@@ -4,7 +4,7 @@
 # it cannot move its cursor, and with no controlling terminal at all.
 #
 #   refusals.sh PROGRAM
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 program=$(realpath "$1")
 refused=69
 
@@ -16,32 +16,27 @@ checkRefusal() {  # WHAT DIRECTORY LINE
   [ ! -s "$2/stdout" ] || fail "$1: standard output not empty"
 }
 
-# A pane that runs the program between two markers (after the commands given) must
-# show nothing between them, no colour, no clearing (history included), and keep its
-# settings.
-refusedInPane() {  # WHAT COLUMNS ROWS COMMANDS LINE
-  rm -f "$scratch/before" "$scratch/after" "$scratch/rc" "$scratch/stdout" "$scratch/stderr"
-  # The pane of the case before goes with its server: a server left without sessions
-  # exits by itself, and one that is still exiting refuses the next session.
-  if tmx has-session -t test 2>/dev/null; then
-    local server; server=$(tmx display -p -t test '#{pid}')
-    tmx kill-server
-    while kill -0 "$server" 2>/dev/null; do sleep 0.05; done
-  fi
-  start_pane "$2" "$3" "sleep 0.5; echo marker-before; $4 $(program_in_pane "$program"); echo marker-after"
-  wait_for "$scratch/after" 20 || fail "$1: the program did not end"
-  checkRefusal "$1" "$scratch" "$5"
-  cmp -s "$scratch/before" "$scratch/after" || fail "$1: terminal settings changed"
-  sleep 0.3
-  local shown; shown=$(tmx capture-pane -p -t test -e -S - | grep -v "^Pane is dead" | grep .)
-  [ "$shown" = $'marker-before\nmarker-after' ] || fail "$1: the screen changed: $shown"
-  echo "$1 refused: $(cat "$scratch/stderr")"
+# A pane that runs the program between two markers must show nothing between them, no
+# colour, no clearing (history included), and keep its settings.
+startRefusedInPane() {  # CASE COLUMNSxROWS [COMMAND]
+  start_case "$1" -size "$2" -opening "echo marker-before" -closing "echo marker-after" "${@:3}"
+}
+checkRefusedInPane() {  # CASE LINE
+  wait_rc "$1" 20
+  checkRefusal "$1" "$scratch/$1" "$2"
+  check_settings_kept "$1"
+  wait_case "$1" marker-after 10
+  local shown; shown=$(screen_of "$1" -e -S - | grep . || true)
+  [ "$shown" = $'marker-before\nmarker-after' ] || case_fail "$1" "the screen changed: $shown"
+  echo "$1 refused: $(cat "$scratch/$1/stderr")"
 }
 
 # Too small: tmux does not resize its panes when asked, so the refusal stands.
-refusedInPane "small pane" 60 20 "" \
+startRefusedInPane small-pane 60x20
+startRefusedInPane term-dumb 80x25 'export TERM=dumb; exec "$program"'
+checkRefusedInPane small-pane \
   "zefapp needs a terminal of at least 80 columns and 25 rows; this one is 60x20: make the window at least 80x25 and start it again."
-refusedInPane "TERM=dumb" 80 25 "export TERM=dumb;" \
+checkRefusedInPane term-dumb \
   "zefapp needs a terminal that can move its cursor, and TERM=dumb says this one cannot: start it in a terminal window."
 
 # No controlling terminal: a new session, and no terminal on any standard stream.

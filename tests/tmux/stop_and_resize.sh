@@ -14,10 +14,9 @@
 # terminal settings as before.
 #
 #   stop_and_resize.sh PROGRAM
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 program=$(realpath "$1")
-expected="$(dirname "${BASH_SOURCE[0]}")/expected/distro_empty.app"
+expected="$(dirname "${BASH_SOURCE[0]}")/../runs/expected/distro_empty.app"
 export LC_ALL=C.UTF-8
 
 # What would show that the show went on by itself during a check, so that the screen
@@ -57,18 +56,16 @@ count_of() { grep -aoF -- "$1" "$2" | wc -l; }
 stop_dir="$scratch/stop"
 stopped=0
 
-program_pid() { pgrep -P "$(tm stop display -p -t stop '#{pane_pid}')" | head -n 1; }
+# The case's command is the shell, on the terminal; the program is the shell's child.
+program_pid() { pgrep -P "$(case_pid stop)" | head -n 1; }
 
 type_line() {
-  tm stop send-keys -t stop -l "$1"
-  tm stop send-keys -t stop Enter
+  type_text stop "$1"
+  press stop Enter
 }
 
 start_stop_case() {
-  mkdir -p "$stop_dir/work"
-  tm stop new-session -d -s stop -x 80 -y 25 -c "$stop_dir/work" \
-    "env PS1='$ ' HISTFILE=/dev/null bash --norc -i"
-  tm stop pipe-pane -t stop "cat > $stop_dir/shown"
+  start_case stop "exec env PS1='$ ' HISTFILE=/dev/null bash --norc -i > /dev/tty 2>&1"
   wait_case stop '$' 30
   type_line "stty -g > ../before; \"$program\" > ../stdout 2> ../stderr"
 }
@@ -76,12 +73,12 @@ start_stop_case() {
 check_stop() {  # MOVED_ON
   local pid screen cursor deadline=$((SECONDS + 30))
   pid=$(program_pid)
-  screen=$(tm stop capture-pane -p -e -t stop)
+  screen=$(screen_of stop -e)
   cursor=$(cursor_of stop)
   kill -TSTP "$pid"
   # Until the shell speaks, the pane shows the program's screen as it stopped.
   local now
-  while now=$(tm stop capture-pane -p -e -t stop) && ! grep -qF "Stopped" <<< "$now"; do
+  while now=$(screen_of stop -e) && ! grep -qF "Stopped" <<< "$now"; do
     screen=$now
     [ $SECONDS -lt $deadline ] || case_fail stop "the shell never saw the program stop"
   done
@@ -98,16 +95,16 @@ check_stop() {  # MOVED_ON
 run_stop_case() {
   start_stop_case
   wait_case stop 'C:\' 60
-  tm stop send-keys -t stop "${distro_keys[@]}"
+  press stop "${distro_keys[@]}"
   until_moment stop at_dial_pause
   check_stop moved_on_from_dial
   until_moment stop at_first_question
   check_stop moved_on_from_question
-  tm stop send-keys -t stop "${empty_distro_answers[@]}"
+  press stop "${empty_distro_answers[@]}"
   until_moment stop at_transfer_window
   check_stop moved_on_from_transfer
   wait_case stop "NO CARRIER"
-  tm stop send-keys -t stop Enter
+  press stop Enter
   local pid deadline=$((SECONDS + 60))
   while pid=$(program_pid) && [ -n "$pid" ]; do
     [ $SECONDS -lt $deadline ] || case_fail stop "the program did not end"
@@ -140,19 +137,19 @@ check_resize() {
 run_resize_case() {
   start_case resize
   wait_case resize 'C:\' 60
-  tm resize send-keys -t resize "${distro_keys[@]}"
+  press resize "${distro_keys[@]}"
   until_moment resize at_dial_pause
   check_resize moved_on_from_dial || case_fail resize "the show went on before the repaint could be seen"
   until_moment resize at_first_question
   check_resize moved_on_from_question
-  tm resize send-keys -t resize "${empty_distro_answers[@]}"
+  press resize "${empty_distro_answers[@]}"
   until_moment resize at_transfer_window
   # The window stands for two seconds in two halves; on a slow day the second one.
   if ! check_resize moved_on_from_transfer; then
     check_resize moved_on_from_complete || case_fail resize "the window was gone before the repaint could be seen"
   fi
   wait_case resize "NO CARRIER"
-  tm resize send-keys -t resize Enter
+  press resize Enter
   wait_rc resize 60
   check_run_ended_well resize
 }
