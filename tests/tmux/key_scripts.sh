@@ -18,7 +18,8 @@
 #                              RESTS/NAME
 # Whatever the run, the directory holds nothing else afterwards: no stray or unfinished
 # file, and every file made beforehand exactly as it was, unless expect-file names it.
-# Once the script is done, Enter is pressed every half second until the program ends.
+# Once the script is done and the program has had ten seconds to end by itself, Enter is
+# pressed every half second until it ends.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 # start_key_script CASE KEYS [COLUMNSxROWS]: the files the script makes beforehand, then
@@ -61,6 +62,11 @@ play_key_script() {
     esac
   done < "$keys"
 
+  # A program that ends by itself (the credit line takes 3.5 s) is given the time: an Enter
+  # that arrives just after it gave the terminal back would be echoed by the shell's
+  # terminal and move the cursor of the screen it left.
+  local grace=$((SECONDS + 10))
+  while still_running && [ $SECONDS -lt $grace ]; do sleep 0.2; done
   while still_running; do
     press "$case" Enter
     sleep 0.5
