@@ -119,7 +119,6 @@ void StartReplay(uint8_t form, int columns, int rows) {
   R.Out.Length = 0;
   R.Restored = false;
   StartTerminalScreen(R.Screen, columns, rows, R.View.RawBytes);
-  AppendOutput(R.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   Repaint();
 }
 

@@ -70,12 +70,14 @@ static std::string NameInParent() {
   return name;
 }
 
+const char* LastPathName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
 std::string CurrentDirectoryName() {
   char path[PATH_MAX];
-  if (getcwd(path, sizeof path)) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-  }
+  if (getcwd(path, sizeof path)) return LastPathName(path);
   // A path longer than any buffer the kernel fills; its last name is all that is needed.
   if (errno == ERANGE || errno == ENAMETOOLONG) return NameInParent();
   return "";

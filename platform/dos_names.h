@@ -15,6 +15,9 @@ std::string DosOwnPath(std::string_view directoryName, std::string_view programN
 // case: C:\ZEF>zefapp, or C:\>zefapp at the root.
 std::string DosCommandLine(std::string_view directoryName, std::string_view programName);
 
+// What follows the last "/" of a path: the whole path when there is none.
+const char* LastPathName(const char* path);
+
 // The last name of the current directory's path, however long the path is; empty at the
 // root, and where it cannot be found (a removed directory, an unreadable parent of a
 // path too long for getcwd).

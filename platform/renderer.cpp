@@ -51,12 +51,6 @@ bool InsideTerminal(const TerminalView& view, int x, int y) {
 
 // ---- Glyphs ------------------------------------------------------------------------------
 
-int GlyphBytes(const TerminalView& view, uint8_t character, char* out) {
-  if (!view.RawBytes) return EncodeGlyph(character, out);
-  out[0] = RawCellByte(character);
-  return 1;
-}
-
 // ---- Colours -----------------------------------------------------------------------------
 
 // VGA colour order (blue 1, red 4) against ANSI order (red 1, blue 4).
@@ -236,6 +230,12 @@ void ShowCursorState(TerminalView& view, const ScreenState& screen, OutputBuffer
 
 }  // namespace
 
+int GlyphBytes(const TerminalView& view, uint8_t character, char* out) {
+  if (!view.RawBytes) return EncodeGlyph(character, out);
+  out[0] = RawCellByte(character);
+  return 1;
+}
+
 void AppendOutput(OutputBuffer& out, const char* bytes, size_t length) {
   if (length > OutputCapacity - out.Length) length = OutputCapacity - out.Length;
   std::memcpy(out.Bytes + out.Length, bytes, length);
@@ -251,10 +251,7 @@ void ForgetView(TerminalView& view) {
 }
 
 void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, OutputBuffer& out) {
-  if (!view.Started) {
-    Append(out, AutoWrapOff);
-    return RenderRepaint(view, screen, out);
-  }
+  if (!view.Started) return RenderRepaint(view, screen, out);
   if (kind == Refresh::WholeScreen) Append(out, "\x1b[?2026h");
   DrawChangedCells(view, screen, out);
   ShowCursorState(view, screen, out);
@@ -264,6 +261,7 @@ void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, O
 void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& out) {
   ForgetView(view);
   view.Started = true;
+  Append(out, AutoWrapOff);
   Append(out, "\x1b[?2026h\x1b[0m\x1b[2J");
   DrawChangedCells(view, screen, out);
   ShowCursorState(view, screen, out);

@@ -47,17 +47,21 @@ struct OutputBuffer {
 
 void AppendOutput(OutputBuffer& out, const char* bytes, size_t length);
 
+// The bytes a cell's character is sent as on this terminal: its UTF-8 glyph, or its raw
+// code page 437 byte (room for 3); returns their length.
+int GlyphBytes(const TerminalView& view, uint8_t character, char* out);
+
 // Everything unknown, as after the terminal was cleared or resized behind our back.
 void ForgetView(TerminalView& view);
 
 // The changed cells, then the cursor (moved only when shown) and its shape. A whole
-// screen goes in one synchronized update. The first frame switches auto-wrap off and
-// repaints everything. After a cell in the terminal's last column
-// the cursor counts as unknown: terminals differ on where they leave it.
+// screen goes in one synchronized update. The first frame is a repaint. After a cell in
+// the terminal's last column the cursor counts as unknown: terminals differ on where
+// they leave it.
 void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, OutputBuffer& out);
 
-// A full repaint: the terminal cleared in its own colours (which also clears anything
-// beyond the 80x25 screen), then every cell drawn again.
+// A full repaint: auto-wrap off, the terminal cleared in its own colours (which also
+// clears anything beyond the 80x25 screen), then every cell drawn again.
 void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& out);
 
 // The terminal cleared in its own colours, the cursor home, visible, in its default

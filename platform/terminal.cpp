@@ -17,7 +17,6 @@
 #include "platform/clock.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
-#include "platform/glyphs.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
 #include "platform/signals.h"
@@ -122,7 +121,6 @@ void TakeBackTerminal() {
   if (!EnterRawMode()) TerminalGone();
   AskTtySizeAgain();
   NoteTerminalSize();  // the size may have changed while stopped; a regrow comes as a resize
-  AppendOutput(Terminal.Out, AutoWrapOff, sizeof AutoWrapOff - 1);
   Repaint();
   WriteOut();
 }
@@ -409,9 +407,7 @@ void AwaitCursorReports(int64_t deadline) {
 // says something else (the cursor at the right edge, say), is taken as narrow.
 bool DrawsBoxGlyphsWide() {
   char glyph[3];
-  int glyphLength = 1;
-  glyph[0] = RawCellByte(0xCD);  // the double line of the terminal program's frames
-  if (!Terminal.View.RawBytes) glyphLength = EncodeGlyph(0xCD, glyph);
+  int glyphLength = GlyphBytes(Terminal.View, 0xCD, glyph);  // the frames' double line
   AppendOutput(Terminal.Out, "\x1b[6n", 4);
   AppendOutput(Terminal.Out, glyph, static_cast<size_t>(glyphLength));
   AppendOutput(Terminal.Out, "\x1b[6n", 4);
@@ -473,11 +469,6 @@ bool WindowsPresent() {
          access("/proc/sys/fs/binfmt_misc/WSLInterop", F_OK) == 0;
 }
 
-const char* LastName(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 void NameTheProgram(char* program, size_t programSize) {
   ssize_t length = readlink("/proc/self/exe", program, programSize - 1);
   program[length > 0 ? length : 0] = 0;
@@ -491,9 +482,9 @@ void NameTheProgramAtStart() {
   NameTheProgram(program, sizeof program);
   std::string directory = CurrentDirectoryName();
   std::snprintf(Terminal.OwnPath, sizeof Terminal.OwnPath, "%s",
-                DosOwnPath(directory, LastName(program)).c_str());
+                DosOwnPath(directory, LastPathName(program)).c_str());
   std::snprintf(Terminal.CommandLine, sizeof Terminal.CommandLine, "%s",
-                DosCommandLine(directory, LastName(program)).c_str());
+                DosCommandLine(directory, LastPathName(program)).c_str());
 }
 
 void InstallDevice() {
