@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "platform/renderer.h"
-#include "platform/tty.h"
+#include "platform/linux/renderer.h"
+#include "platform/linux/tty.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The terminal device's output without a terminal: the renderer (platform/renderer.h)
+// The terminal device's output without a terminal: the renderer (platform/linux/renderer.h)
 // driven the way the terminal device drives it, on the screens of a test console run.
 // Its bytes can be compared with what the real program sent, and each of its writes
 // carries the virtual time at which the schedule has it appear.

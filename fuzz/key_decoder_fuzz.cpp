@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/linux/key_decoder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "fuzz/null_device.h"
 #include "fuzz/terminal_screen.h"
 #include "platform/glyphs.h"
-#include "platform/renderer.h"
+#include "platform/linux/renderer.h"
 #include "state/record.h"
 
 namespace {

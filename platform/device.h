@@ -4,9 +4,13 @@
 // program's end. It knows nothing of the console that drives it, the record or the
 // scenes: what crosses the seam is plain data (cells, a cursor, keys, an exit code).
 //
-// There are two devices: the user's terminal (platform/terminal.cpp) and the test
-// console (tests/support/). The console (console/) sits on whichever is installed in
-// Device, and the scenes above it never know which one it is.
+// The program runs on the device of the platform it was built for: the user's terminal
+// on Linux (platform/linux/); the tests install the test console (tests/support/)
+// instead. The console (console/) sits on whichever is installed in Device, and the
+// scenes above it never know which one it is.
+//
+// What both platforms share lives in platform/ itself: this seam, the glyph table, the
+// DOS names, the type-ahead, the clock and the file layer's interface (files.h).
 #include <cstdint>
 #include <string_view>
 
@@ -76,3 +80,8 @@ struct ConsoleDevice {
 
 // The device the console runs on.
 extern ConsoleDevice Device;
+
+// Takes over this platform's screen and keyboard, installs them as the Device and draws
+// the screen at start. Where the platform cannot run the show it says so and ends the
+// program without returning.
+void StartDevice();

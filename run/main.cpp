@@ -1,7 +1,7 @@
-#include "platform/terminal.h"
+#include "platform/device.h"
 #include "run/run.h"
 
 int main() {
-  StartTerminalDevice();
+  StartDevice();
   RunProgram();
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/linux/key_decoder.h"
 #include "tests/support/bad_input.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/renderer.h"
+#include "platform/linux/renderer.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/terminal.h"
-#include "platform/tty.h"
+#include "platform/linux/terminal.h"
+#include "platform/linux/tty.h"
 #include "state/failure.h"
 #include "tests/support/scratch_directory.h"
 
@@ -114,7 +114,7 @@ Child StartOnPty(void (*body)(), PtyStart how = {}) {
       close(report[0]), close(report[1]);
       if (how.CatchErrors) dup2(errors[1], STDERR_FILENO);
       if (how.Setup) how.Setup();
-      StartTerminalDevice();
+      StartDevice();
       StartConsole();
       body();
       _exit(99);

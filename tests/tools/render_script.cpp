@@ -18,7 +18,7 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "platform/dos_names.h"
-#include "platform/renderer.h"
+#include "platform/linux/renderer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // bracketed paste CSI 200~/201~, cursor reports CSI r;c R, SGR and urxvt mouse), the X10
 // mouse ESC [ M and its three bytes, and OSC, DCS, APC, PM and SOS strings up to BEL or
 // ST (ESC \).
-#include "platform/key_decoder.h"
+#include "platform/linux/key_decoder.h"
 
 #include "platform/glyphs.h"
 

@@ -1,6 +1,6 @@
 // The user's terminal as the console device: the screen through the renderer, keys
 // through the key decoder into the type-ahead, pauses on the monotonic clock.
-#include "platform/terminal.h"
+#include "platform/linux/terminal.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,10 +17,10 @@
 #include "platform/clock.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
-#include "platform/key_decoder.h"
-#include "platform/renderer.h"
-#include "platform/signals.h"
-#include "platform/tty.h"
+#include "platform/linux/key_decoder.h"
+#include "platform/linux/renderer.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/tty.h"
 #include "platform/type_ahead.h"
 
 namespace {
@@ -495,7 +495,7 @@ void InstallDevice() {
 }  // namespace
 
 // The keys typed before and during the start wait in the type-ahead.
-void StartTerminalDevice() {
+void StartDevice() {
   if (!OpenTty()) Refuse("zefapp needs a terminal to run in, and found none (no /dev/tty).");
   if (TerminalIsDumb())
     Refuse("zefapp needs a terminal that can move its cursor, and TERM=dumb says this one "

@@ -1,11 +1,11 @@
-#include "platform/signals.h"
+#include "platform/linux/signals.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "platform/tty.h"
+#include "platform/linux/tty.h"
 
 SignalNotes Signals = {0, 0, 0, 0, -1, -1};
 

@@ -1,4 +1,4 @@
-#include "platform/tty.h"
+#include "platform/linux/tty.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/renderer.h"
+#include "platform/linux/renderer.h"
 
 TtyRecord Tty = {-1, {}, false, 1, 0, 0, 0};
 

@@ -4,7 +4,7 @@
 //   CSI 2 J     clear                                      30-37/90-97, 40-47, 38;2/48;2)
 //   CSI ? 25 h/l  cursor shown/hidden     CSI 0 q / 3 q   default / underline cursor
 //   CSI ? 2026 h/l  synchronized output   CSI ? 7 h/l     auto-wrap on/off
-#include "platform/renderer.h"
+#include "platform/linux/renderer.h"
 
 #include <cstring>
 
