@@ -196,7 +196,10 @@ void Operation(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   uint8_t form = in.ConsumeIntegral<uint8_t>();
-  int columns = in.ConsumeIntegralInRange(ScreenColumns, MaxTerminalColumns);
+  // One run in five on a terminal of the screen's own width: only there is column 80 the
+  // last, where the cursor's column is in doubt.
+  int columns = in.ConsumeIntegralInRange(ScreenColumns - 40, MaxTerminalColumns);
+  if (columns < ScreenColumns) columns = ScreenColumns;
   StartReplay(form, columns, in.ConsumeIntegralInRange(ScreenRows, MaxTerminalRows));
   for (int operations = 0; operations < 100 && in.remaining_bytes() > 0; ++operations) Operation(in);
   return 0;
