@@ -346,9 +346,9 @@ void PlaceCursor(TerminalView& view, int x, int y) {
   view.Cursor = TerminalCursor{true, true, x, y};
 }
 
-// After a cell in the terminal's last column only the row is relied on: a terminal that
-// ignores auto-wrap off holds a pending wrap there, and the next move must not start
-// from the column.
+// After a cell in the terminal's last column only the row is relied on: auto-wrap off
+// keeps the cursor in that column, but a terminal may hold it just past the end, as when
+// a wrap is pending, so the next move must not start from the column.
 void CursorAfterCell(TerminalView& view, int x, int y) {
   if (x < view.Columns) return PlaceCursor(view, x + 1, y);
   view.Cursor = TerminalCursor{true, false, x, y};
