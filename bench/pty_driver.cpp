@@ -2,11 +2,12 @@
 // would hold it, and measures it.
 //
 //   zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE] [--read-log FILE]
-//                [--quiet-limit SECONDS] -- COMMAND [ARGS...]
+//                [--quiet-limit SECONDS] [--true-colour] -- COMMAND [ARGS...]
 //   zefbench-pty --self-check
 //     a shell in the terminal must see 80x25, the terminal type and the typed keys.
 //
-// The terminal is xterm-256color in a UTF-8 locale without true colour. The keys of
+// The terminal is xterm-256color in a UTF-8 locale, without true colour unless told
+// (--true-colour sets COLORTERM=truecolor). The keys of
 // FILE are written at once, right after the start, as keys typed ahead (one write, so
 // that an escape sequence never straddles the key decoder's Esc timeout). Everything
 // the command sends is read and counted; the only thing answered is where the cursor
@@ -43,6 +44,7 @@ struct Options {
   std::string OutputPath;
   std::string ReadLogPath;
   int QuietLimitSeconds = 60;
+  bool TrueColour = false;
   std::vector<char*> Command;
   std::string* Captured = nullptr;  // when set, what the command sends is kept here
 };
@@ -89,7 +91,8 @@ void PrepareTerminal(int slave) {
   if (!options.Directory.empty() && chdir(options.Directory.c_str()) != 0) _exit(126);
   setenv("TERM", "xterm-256color", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
-  unsetenv("COLORTERM");
+  if (options.TrueColour) setenv("COLORTERM", "truecolor", 1);
+  else unsetenv("COLORTERM");
   execvp(options.Command[0], options.Command.data());
   _exit(127);
 }
@@ -224,6 +227,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     std::string option = argv[i];
+    if (option == "--true-colour") {
+      options.TrueColour = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     std::string value = argv[++i];
     if (option == "--keys") options.KeysPath = value;
@@ -245,7 +252,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr, "usage: zefbench-pty [--keys FILE] [--cwd DIR] [--output FILE] [--read-log FILE]\n"
-                         "                    [--quiet-limit SECONDS] -- COMMAND [ARGS...]\n"
+                         "                    [--quiet-limit SECONDS] [--true-colour] -- COMMAND [ARGS...]\n"
                          "       zefbench-pty --self-check\n");
     return 2;
   }

@@ -8,7 +8,8 @@
 //     FILE and the keys' terminal bytes to the keys FILE. With --model, the terminal's
 //     renderer is run on the same screens, as the terminal device drives it: PREFIX.out
 //     gets the bytes it would send, PREFIX.writes the virtual time and length of each
-//     write.
+//     write; PREFIX.true.out and PREFIX.true.writes the same on a terminal with true
+//     colour.
 //   zefbench-record --speed N
 //     runs each category N times and prints the median wall time of one run.
 //   zefbench-record --self-check

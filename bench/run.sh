@@ -3,14 +3,16 @@
 # whole run of the real program in a pseudo-terminal of 80x25 with every key typed
 # ahead, and prints one table: the schedule against the sum of the pauses, the
 # processor time, memory and time to the first frame, the bytes and writes sent to the
-# terminal against ncurses drawing the same screens, and the test console's speed.
+# terminal in 16 colours and in true colour against the least the changed cells need
+# and against ncurses drawing the same screens, and the test console's speed.
 #
 #   bench/run.sh [--category NAME] [--speed-runs N] [--serial] [--keep]
 #   bench/run.sh --table-from DIR     the table again from the files of a kept run
 #
-# The traced pass (strace, to count write calls) runs beside the timed pass unless
-# --serial is given; the program sleeps nearly all the time, so the two do not compete
-# for a processor, and the whole takes one run's length (about three minutes).
+# The traced pass (strace, to count write calls) and the pass in true colour run beside
+# the timed one unless --serial is given; the program sleeps nearly all the time, so
+# they do not compete for a processor, and the whole takes one run's length (about
+# three minutes).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=$root/build-bench
@@ -64,6 +66,13 @@ TimedPass() {
     --read-log "$work/timed.reads" -- "$program" >"$work/timed.txt"
 }
 
+# The same run on a terminal that says it has true colour, for its bytes alone.
+TrueColourPass() {
+  mkdir -p "$work/true/zef"
+  "$bin/zefbench-pty" --true-colour --keys "$work/keys" --cwd "$work/true/zef" \
+    --output "$work/true.out" -- "$program" >"$work/true.txt"
+}
+
 TracedPass() {
   mkdir -p "$work/traced/zef"
   "$bin/zefbench-pty" --keys "$work/keys" --cwd "$work/traced/zef" \
@@ -78,14 +87,18 @@ RunInTerminal() {
   if [ "$serial" = 1 ]; then
     TimedPass
     TracedPass
+    TrueColourPass
   else
     TimedPass &
     local timed=$!
+    TrueColourPass &
+    local trueColour=$!
     TracedPass
     wait "$timed"
+    wait "$trueColour"
   fi
   cut -d' ' -f1-3 /proc/loadavg >"$work/load.after"
-  for pass in timed traced; do
+  for pass in timed traced true; do
     if [ "$(Value "$work/$pass.txt" stalled)" != 0 ] || [ "$(Value "$work/$pass.txt" exit_code)" != 0 ]; then
       echo "the $pass pass did not end well:" >&2
       cat "$work/$pass.txt" >&2
@@ -116,15 +129,17 @@ CountWrites() {
   ' "$work/strace.txt" >"$work/writes.txt"
 }
 
-# Each write against its place in the schedule, and whether the real run sent exactly
-# what the renderer sends for the test console's screens.
+# Each write against its place in the schedule, and whether the real runs sent exactly
+# what the renderer sends for the test console's screens, in both colour forms.
 CheckSchedule() {
   "$bin/zefbench-lateness" "$work/model.writes" "$work/timed.reads" \
     "$(Value "$work/writes.txt" flushed_after_writes)" >"$work/lateness.txt"
-  local same=0 sameWrites=0
+  local same=0 sameWrites=0 sameTrue=0
   cmp -s "$work/model.out" "$work/timed.out" && same=1
   awk '{ print $2 }' "$work/model.writes" | cmp -s - "$work/traced.lengths" && sameWrites=1
-  printf 'same_bytes=%d\nsame_writes=%d\n' "$same" "$sameWrites" >>"$work/lateness.txt"
+  cmp -s "$work/model.true.out" "$work/true.out" && sameTrue=1
+  printf 'same_bytes=%d\nsame_writes=%d\nsame_true_bytes=%d\n' "$same" "$sameWrites" "$sameTrue" \
+    >>"$work/lateness.txt"
 }
 
 DrawWithCurses() {
@@ -187,22 +202,28 @@ CostRows() {
 }
 
 OutputRows() {
-  local ours curses bound
+  local ours oursTrue curses bound
   ours=$(Value "$work/timed.txt" bytes)
+  oursTrue=$(Value "$work/true.txt" bytes)
   curses=$(Value "$work/curses.txt" bytes)
   bound=$(Value "$work/record.txt" bound_bytes)
   echo "Output ($(Value "$work/record.txt" frames) screens: the start, one per showing operation, the end)"
-  Row "bytes to the terminal" "$ours" "" ""
-  local same=no
+  Row "bytes to the terminal, 16 colours" "$ours" "" ""
+  local same=no sameTrue=no
   [ "$(Value "$work/lateness.txt" same_bytes)" = 1 ] && same=yes
   [ "$(Value "$work/lateness.txt" same_writes)" = 1 ] && same="$same, in the same writes"
+  [ "$(Value "$work/lateness.txt" same_true_bytes)" = 1 ] && sameTrue=yes
   Row "  equal to the test console's screens rendered" "$same" "" ""
+  Row "bytes to the terminal, true colour" "$oursTrue" "" ""
+  Row "  equal to the test console's screens rendered" "$sameTrue" "" ""
   Row "write calls to the terminal (traced pass)" "$(Value "$work/writes.txt" tty_writes)" "" ""
   Row "  their bytes, the largest write" "$(Value "$work/writes.txt" tty_write_bytes), $(Value "$work/writes.txt" largest_write)" "" ""
   Row "ncurses, same screens, refresh after each" "$curses" "" ""
-  Row "ours / ncurses" "$(Fmt %.3f "$ours / $curses")" "<= 1" "$(Verdict "$ours <= $curses")"
+  Row "ours / ncurses (16 colours)" "$(Fmt %.3f "$ours / $curses")" "<= 1" "$(Verdict "$ours <= $curses")"
   Row "lower bound: glyph bytes of changed cells" "$bound" "" ""
-  Row "ours / bound, ncurses / bound" "$(Fmt %.3f "$ours / $bound"), $(Fmt %.3f "$curses / $bound")" "" ""
+  Row "ours / bound, 16 colours" "$(Fmt %.3f "$ours / $bound")" "<= 1.00" "$(Verdict "$ours <= $bound")"
+  Row "ours / bound, true colour" "$(Fmt %.3f "$oursTrue / $bound")" "<= 1.18" "$(Verdict "$oursTrue <= 1.18 * $bound")"
+  Row "ncurses / bound" "$(Fmt %.3f "$curses / $bound")" "" ""
 }
 
 SpeedRows() {

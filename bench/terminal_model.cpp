@@ -9,6 +9,8 @@
 namespace {
 
 struct Model {
+  ColourForm Colours;
+  const char* Suffix;  // of the model's two files
   std::FILE* Bytes = nullptr;
   std::FILE* Writes = nullptr;
   bool Failed = false;
@@ -16,69 +18,85 @@ struct Model {
   OutputBuffer Out{};
 };
 
-Model TheModel;
+// The benchmark's terminal, 80x25 and UTF-8, once without true colour and once with it.
+Model Models[] = {{ColourForm::Sixteen, ""}, {ColourForm::TrueColour, ".true"}};
 
 // One write of the device: whatever the buffer holds, as the device would write it.
-void Emit(uint64_t now) {
-  if (!TheModel.Bytes || TheModel.Out.Length == 0) return;
-  size_t length = TheModel.Out.Length;
-  if (std::fwrite(TheModel.Out.Bytes, 1, length, TheModel.Bytes) != length) TheModel.Failed = true;
-  if (std::fprintf(TheModel.Writes, "%llu %zu\n", static_cast<unsigned long long>(now), length) < 0)
-    TheModel.Failed = true;
-  TheModel.Out.Length = 0;
+void Emit(Model& model, uint64_t now) {
+  if (!model.Bytes || model.Out.Length == 0) return;
+  size_t length = model.Out.Length;
+  if (std::fwrite(model.Out.Bytes, 1, length, model.Bytes) != length) model.Failed = true;
+  if (std::fprintf(model.Writes, "%llu %zu\n", static_cast<unsigned long long>(now), length) < 0)
+    model.Failed = true;
+  model.Out.Length = 0;
 }
 
 }  // namespace
 
 bool OpenModel(const std::string& prefix) {
-  TheModel.Bytes = std::fopen((prefix + ".out").c_str(), "wb");
-  TheModel.Writes = std::fopen((prefix + ".writes").c_str(), "w");
-  return TheModel.Bytes && TheModel.Writes;
+  bool opened = true;
+  for (Model& model : Models) {
+    model.Bytes = std::fopen((prefix + model.Suffix + ".out").c_str(), "wb");
+    model.Writes = std::fopen((prefix + model.Suffix + ".writes").c_str(), "w");
+    opened = opened && model.Bytes && model.Writes;
+  }
+  return opened;
 }
 
 bool CloseModel() {
-  if (!TheModel.Bytes) return true;
-  bool closed = std::fclose(TheModel.Bytes) == 0;
-  closed = std::fclose(TheModel.Writes) == 0 && closed;
-  TheModel.Bytes = TheModel.Writes = nullptr;
-  return closed && !TheModel.Failed;
+  bool closed = true;
+  for (Model& model : Models) {
+    if (!model.Bytes) continue;
+    closed = std::fclose(model.Bytes) == 0 && closed;
+    closed = std::fclose(model.Writes) == 0 && closed && !model.Failed;
+    model.Bytes = model.Writes = nullptr;
+  }
+  return closed;
 }
 
-// The benchmark's terminal: 80x25, UTF-8, without true colour.
 void ModelStart() {
-  if (!TheModel.Bytes) return;
-  TheModel.View = TerminalView{};
-  TheModel.View.Columns = ScreenColumns;
-  TheModel.View.Rows = ScreenRows;
-  TheModel.View.Colours = ColourForm::Sixteen;
-  TheModel.View.RawBytes = false;
-  TheModel.Out.Length = 0;
-  // The terminal device's start asks where the cursor is before and after one box
-  // glyph (the double line, in UTF-8), in a write of its own.
-  static const char widthProbe[] = "\x1b[6n\xe2\x95\x90\x1b[6n";
-  AppendOutput(TheModel.Out, widthProbe, sizeof widthProbe - 1);
-  Emit(0);
+  for (Model& model : Models) {
+    if (!model.Bytes) continue;
+    model.View = TerminalView{};
+    model.View.Columns = ScreenColumns;
+    model.View.Rows = ScreenRows;
+    model.View.Colours = model.Colours;
+    model.View.RawBytes = false;
+    model.Out.Length = 0;
+    // The terminal device's start asks where the cursor is before and after one box
+    // glyph (the double line, in UTF-8), in a write of its own.
+    static const char widthProbe[] = "\x1b[6n\xe2\x95\x90\x1b[6n";
+    AppendOutput(model.Out, widthProbe, sizeof widthProbe - 1);
+    Emit(model, 0);
+  }
 }
 
 void ModelShow(const ScreenState& screen, Refresh kind, uint64_t now) {
-  if (!TheModel.Bytes) return;
-  RenderScreen(TheModel.View, screen, kind, TheModel.Out);
-  Emit(now);
+  for (Model& model : Models) {
+    if (!model.Bytes) continue;
+    RenderScreen(model.View, screen, kind, model.Out);
+    Emit(model, now);
+  }
 }
 
 void ModelBell() {
-  if (TheModel.Bytes) AppendOutput(TheModel.Out, "\a", 1);
+  for (Model& model : Models)
+    if (model.Bytes) AppendOutput(model.Out, "\a", 1);
 }
 
 void ModelRestoreMode(uint8_t blankAttribute, uint64_t now) {
-  if (!TheModel.Bytes) return;
-  RenderRestoredMode(TheModel.View, blankAttribute, TheModel.Out);
-  Emit(now);
+  for (Model& model : Models) {
+    if (!model.Bytes) continue;
+    RenderRestoredMode(model.View, blankAttribute, model.Out);
+    Emit(model, now);
+  }
 }
 
 void ModelLeave(uint64_t now) {
-  if (!TheModel.Bytes) return;
-  char bytes[128];
-  AppendOutput(TheModel.Out, bytes, FormatGiveBack(bytes, Console.CursorX, Console.CursorY));
-  Emit(now);
+  for (Model& model : Models) {
+    if (!model.Bytes) continue;
+    char bytes[128];
+    AppendOutput(model.Out, bytes, FormatGiveBack(bytes, Console.CursorX, Console.CursorY));
+    Emit(model, now);
+  }
 }

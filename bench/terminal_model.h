@@ -8,7 +8,9 @@
 
 #include "platform/device.h"
 
-// PREFIX.out receives the bytes, PREFIX.writes one "virtual-ms length" line per write.
+// PREFIX.out receives the bytes, PREFIX.writes one "virtual-ms length" line per write, for
+// a terminal of 16 colours; PREFIX.true.out and PREFIX.true.writes the same for one with
+// true colour.
 bool OpenModel(const std::string& prefix);
 bool CloseModel();
 

@@ -1,9 +1,11 @@
 // The renderer under arbitrary console operations, in both colour forms and in UTF-8 or
 // raw code page 437, on a terminal of any size from 80x25 up: after every write, its
-// bytes replayed through a terminal of our own (fuzz/terminal_screen.h) must show
-// exactly the console's cells (each character through the glyph table, its colours and
-// blink) in the terminal's top-left 80x25, nothing but blanks beyond, and the console's
-// cursor, and leave synchronized output off.
+// bytes replayed through a terminal of our own (fuzz/terminal_screen.h) must show the
+// console's cells as a person sees them in the terminal's top-left 80x25 (each
+// character through the glyph table, its colours and blink; a blank, a space, 0 or 255,
+// only its background and blink, but exactly on the row of a shown cursor, which takes
+// its cell's colour), nothing but blanks beyond, and the console's cursor, and leave
+// synchronized output off.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -41,23 +43,41 @@ __attribute__((no_sanitize("coverage"))) uint32_t ExpectedCharacter(uint8_t cell
   return GlyphCodePoint(cellByte);
 }
 
-// The terminal's own colours stand for the restored mode's blank attribute only.
-__attribute__((no_sanitize("coverage"))) bool SameColours(const TerminalCell& shown, uint8_t attribute) {
-  if (shown.Foreground == DefaultColour && shown.Background == DefaultColour)
-    return R.Restored && !shown.Blink && attribute == Console.StartAttribute;
-  return shown.Foreground == (attribute & 0x0F) && shown.Background == ((attribute >> 4) & 7) &&
+__attribute__((no_sanitize("coverage"))) bool IsBlank(uint8_t cellByte) {
+  return cellByte == ' ' || cellByte == 0 || cellByte == 255;
+}
+
+// What a blank can show: a space, or the glyph of 255 (a no-break space).
+__attribute__((no_sanitize("coverage"))) bool ShowsBlank(const TerminalCell& shown) {
+  return shown.CodePoint == ExpectedCharacter(' ') || shown.CodePoint == ExpectedCharacter(255);
+}
+
+// The terminal's own colours stand for the restored mode's blank attribute only; a blank
+// shows no foreground.
+__attribute__((no_sanitize("coverage"))) bool SameColours(const TerminalCell& shown, uint8_t attribute,
+                                                         bool blank) {
+  int foreground = shown.Foreground, background = shown.Background;
+  if (foreground == DefaultColour && background == DefaultColour) {
+    if (!R.Restored) return false;
+    foreground = Console.StartAttribute & 0x0F;
+    background = (Console.StartAttribute >> 4) & 7;
+  }
+  return (blank || foreground == (attribute & 0x0F)) && background == ((attribute >> 4) & 7) &&
          shown.Blink == bool(attribute & 0x80);
 }
 
 // Comparing 2000 cells after every write would drown the fuzzer's view of the renderer.
 __attribute__((no_sanitize("coverage"))) void CheckCells() {
+  int exactRow = Console.Cursor != CursorShape::Hidden ? Console.CursorY : 0;
   for (int y = 1; y <= ScreenRows; ++y)
     for (int x = 1; x <= ScreenColumns; ++x) {
       const TerminalCell& shown = CellAt(R.Screen, x, y);
       uint8_t character = Console.ScreenCells[CellOffset(x, y)];
       uint8_t attribute = Console.ScreenCells[CellOffset(x, y) + 1];
-      if (shown.CodePoint != ExpectedCharacter(character)) Fail("a cell shows another character");
-      if (!SameColours(shown, attribute)) Fail("a cell shows other colours");
+      bool blank = y != exactRow && IsBlank(character);
+      if (blank ? !ShowsBlank(shown) : shown.CodePoint != ExpectedCharacter(character))
+        Fail("a cell shows another character");
+      if (!SameColours(shown, attribute, blank)) Fail("a cell shows other colours");
     }
   if (R.Screen.MarkedBeyondScreen != 0) Fail("a cell beyond the screen is not blank");
 }
@@ -176,7 +196,10 @@ void Operation(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   uint8_t form = in.ConsumeIntegral<uint8_t>();
-  int columns = in.ConsumeIntegralInRange(ScreenColumns, MaxTerminalColumns);
+  // One run in five on a terminal of the screen's own width: only there is column 80 the
+  // last, where the cursor's column is in doubt.
+  int columns = in.ConsumeIntegralInRange(ScreenColumns - 40, MaxTerminalColumns);
+  if (columns < ScreenColumns) columns = ScreenColumns;
   StartReplay(form, columns, in.ConsumeIntegralInRange(ScreenRows, MaxTerminalRows));
   for (int operations = 0; operations < 100 && in.remaining_bytes() > 0; ++operations) Operation(in);
   return 0;

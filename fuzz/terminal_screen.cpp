@@ -22,9 +22,9 @@ bool Blank(const TerminalCell& cell) {
 
 bool BeyondScreen(int x, int y) { return x > ScreenPartColumns || y > ScreenPartRows; }
 
-// Every use of the cursor's place but an absolute position.
-void UseCursorPlace(TerminalScreen& s) {
-  if (s.AfterLastColumn) Break(s, "a relative move after a cell in the last column");
+// Every use of the cursor's column: a cell, a step left or right.
+void UseCursorColumn(TerminalScreen& s) {
+  if (s.ColumnInDoubt) Break(s, "the column used after a cell in the last column");
 }
 
 // ---- Colours ---------------------------------------------------------------------------
@@ -88,7 +88,7 @@ int Amount(const Numbers& n, int index) {
 // ---- Actions ---------------------------------------------------------------------------
 
 void Print(TerminalScreen& s, uint32_t codePoint) {
-  UseCursorPlace(s);
+  UseCursorColumn(s);
   TerminalCell& cell = Cell(s, s.CursorX, s.CursorY);
   bool beyond = BeyondScreen(s.CursorX, s.CursorY);
   if (beyond && !Blank(cell)) --s.MarkedBeyondScreen;
@@ -97,19 +97,22 @@ void Print(TerminalScreen& s, uint32_t codePoint) {
   if (s.CursorX < s.Columns)
     ++s.CursorX;
   else
-    s.AfterLastColumn = true;  // auto-wrap off: the cursor stays in the last column
+    s.ColumnInDoubt = true;  // auto-wrap off: the cursor stays in the last column, or past it
 }
 
 void Control(TerminalScreen& s, unsigned char b) {
-  if (b == '\a') return;
-  UseCursorPlace(s);
   switch (b) {
-    case '\r': s.CursorX = 1; return;
+    case '\a': return;
+    case '\r':
+      s.CursorX = 1;
+      s.ColumnInDoubt = false;
+      return;
     case '\n':
       if (s.CursorY == s.Rows) return Break(s, "a line feed that scrolls");
       ++s.CursorY;
       return;
     case '\b':
+      UseCursorColumn(s);
       if (s.CursorX > 1) --s.CursorX;
       return;
   }
@@ -117,7 +120,7 @@ void Control(TerminalScreen& s, unsigned char b) {
 }
 
 void MoveBy(TerminalScreen& s, int dx, int dy) {
-  UseCursorPlace(s);
+  if (dx != 0) UseCursorColumn(s);
   int x = s.CursorX + dx, y = s.CursorY + dy;
   if (x < 1 || x > s.Columns || y < 1 || y > s.Rows) return Break(s, "a move off the terminal");
   s.CursorX = x;
@@ -129,7 +132,22 @@ void MoveTo(TerminalScreen& s, const Numbers& n) {
   if (n.Count > 2 || x > s.Columns || y > s.Rows) return Break(s, "a position off the terminal");
   s.CursorX = x;
   s.CursorY = y;
-  s.AfterLastColumn = false;
+  s.ColumnInDoubt = false;
+}
+
+// CHA, a column on the cursor's row.
+void MoveToColumn(TerminalScreen& s, const Numbers& n) {
+  int x = Amount(n, 0);
+  if (n.Count > 1 || x > s.Columns) return Break(s, "a column off the terminal");
+  s.CursorX = x;
+  s.ColumnInDoubt = false;
+}
+
+// VPA, a row, the column kept (and left in doubt when it was).
+void MoveToRow(TerminalScreen& s, const Numbers& n) {
+  int y = Amount(n, 0);
+  if (n.Count > 1 || y > s.Rows) return Break(s, "a row off the terminal");
+  s.CursorY = y;
 }
 
 // The whole terminal, in the current background.
@@ -200,6 +218,8 @@ void ControlSequence(TerminalScreen& s) {
     case 'C': return MoveBy(s, Amount(n, 0), 0);
     case 'D': return MoveBy(s, -Amount(n, 0), 0);
     case 'H': return MoveTo(s, n);
+    case 'G': return MoveToColumn(s, n);
+    case 'd': return MoveToRow(s, n);
     case 'J': return Clear(s, n);
     case 'm': return SelectGraphics(s, n);
   }
@@ -270,7 +290,7 @@ void StartTerminalScreen(TerminalScreen& screen, int columns, int rows, bool raw
   for (int i = 0; i < columns * rows; ++i) screen.Cells[i] = TerminalCell{};
   // Never written: not blank, as whatever ran before may have left anything there.
   screen.MarkedBeyondScreen = columns * rows - ScreenPartColumns * ScreenPartRows;
-  screen.AfterLastColumn = false;
+  screen.ColumnInDoubt = false;
   screen.Synchronized = false;
   screen.Broken = false;
   screen.Why = nullptr;

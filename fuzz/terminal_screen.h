@@ -2,9 +2,11 @@
 // A small terminal of a given size, written apart from the renderer to replay its
 // output: it knows only the sequences a terminal of the xterm kind gives them, auto-wrap
 // off. Anything it does not know, a move off the terminal, a line feed that would
-// scroll, or a relative move right after a cell in the last column (where terminals
-// differ on the cursor's place: auto-wrap off keeps it there, a terminal that ignores
-// the mode holds a pending wrap, another has wrapped) marks the replay as broken.
+// scroll, or a use of the cursor's column right after a cell in the last column (where
+// terminals differ on it: auto-wrap off keeps the cursor there, a terminal may hold it
+// past the end with a pending wrap) marks the replay as broken. The row is not in doubt
+// there: a carriage return, a move to a column or a position settle the column, and a
+// move up or down keeps it in doubt.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,7 +27,7 @@ struct TerminalScreen {
   TerminalCell Cells[MaxTerminalColumns * MaxTerminalRows];
   int Columns, Rows;
   int CursorX, CursorY;  // 1-based
-  bool AfterLastColumn;  // a cell was written in the last column, and no position since
+  bool ColumnInDoubt;  // a cell was written in the last column, and no column set since
   int MarkedBeyondScreen;  // cells outside the top-left 80x25 that are not blank
   bool CursorVisible;
   int CursorStyle;  // the DECSCUSR number, -1 before any

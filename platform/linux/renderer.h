@@ -18,10 +18,17 @@ struct ViewCell {
   bool Known;  // false: the terminal may show anything there
 };
 
+// Where the terminal's cursor stands, as far as the renderer can tell. After a cell in
+// the terminal's last column only its row is known: with auto-wrap off the cursor stays
+// in that column, but a terminal may also hold it past the end, waiting to wrap.
+struct TerminalCursor {
+  bool RowKnown, ColumnKnown;  // no column without a row
+  int X, Y;  // screen coordinates, inside the terminal; past column 80 on a wide one
+};
+
 struct TerminalView {
   ViewCell Cells[ScreenColumns * ScreenRows];
-  bool CursorKnown;
-  int CursorX, CursorY;  // screen coordinates, inside the terminal; past column 80 on a wide one
+  TerminalCursor Cursor;
   bool PenKnown;
   uint8_t Pen;           // the attribute that the terminal's current SGR state draws
   bool VisibilityKnown, CursorVisible;
@@ -54,10 +61,14 @@ int GlyphBytes(const TerminalView& view, uint8_t character, char* out);
 // Everything unknown, as after the terminal was cleared or resized behind our back.
 void ForgetView(TerminalView& view);
 
-// The changed cells, then the cursor (moved only when shown) and its shape. A whole
-// screen goes in one synchronized update. The first frame is a repaint. After a cell in
-// the terminal's last column the cursor counts as unknown: terminals differ on where
-// they leave it.
+// The cells that look changed, then the cursor (moved only when shown) and its shape. A
+// whole screen goes in one synchronized update. The first frame is a repaint.
+//
+// A cell looks changed as a person sees it: a blank (a space, 0 or 255) shows nothing
+// but its background and blink, so a blank that only changed its foreground (or its blank
+// character) is left as it is, and a blank is drawn in whatever foreground costs least.
+// The cursor's row is the exception: the cursor takes its colour from its cell's
+// foreground, so while it is shown every cell of its row is kept exact.
 void RenderScreen(TerminalView& view, const ScreenState& screen, Refresh kind, OutputBuffer& out);
 
 // A full repaint: auto-wrap off, the terminal cleared in its own colours (which also

@@ -118,14 +118,23 @@ type_text() { tm "$1" send-keys -t "$1" -l "$2"; }
 # -S/-E other rows or the history).
 screen_of() { local case=$1; shift; tm "$case" capture-pane -p -t "$case" "$@"; }
 case_shows() { screen_of "$1" | grep -qF -- "$2"; }
-# The cursor, and the screen cell for cell, colours included; with -N the spaces written
-# at the ends of the rows are kept, and rows never written since the terminal was
-# cleared come out empty. A hidden cursor's place means nothing: the terminal's cursor
-# is moved only when shown.
+# The cursor, and the screen cell for cell as a person sees it (tests/tools/screen_as_seen:
+# colours included, but a blank by its background alone, except on the row of a shown
+# cursor). The spaces written at the ends of the rows are kept (-N: tmux would cut them
+# as text, where no colour code follows them, and so by their foreground), and rows never
+# written since the terminal was cleared come out empty. A hidden cursor's place means
+# nothing: the terminal's cursor is moved only when shown.
 cursor_of() { tm "$1" display -p -t "$1" 'cursor #{?cursor_flag,#{cursor_x}/#{cursor_y},hidden}'; }
-state_of() {  # CASE [-N]
-  cursor_of "$1"
-  screen_of "$1" -e "${@:2}"
+state_of() {  # CASE
+  { cursor_of "$1"; screen_of "$1" -e -N; } | as_seen
+}
+# as_seen: a cursor line and a pane's rows (screen_of -e -N) as a person sees them.
+as_seen() {
+  if [ ! -x "${ZEF_SCREEN_AS_SEEN:-}" ]; then
+    echo "FAIL: ZEF_SCREEN_AS_SEEN does not name the build's screen_as_seen (ctest sets it)" >&2
+    exit 1
+  fi
+  "$ZEF_SCREEN_AS_SEEN"
 }
 
 # wait_case CASE TEXT [SECONDS [or-end]]: until the screen shows TEXT; fails when SECONDS

@@ -81,8 +81,8 @@ play_key_script() {
 still_running() { ! program_ended "$case" && [ $SECONDS -lt $deadline ]; }
 keep_rest() {
   local before now restDeadline=$((SECONDS + 60))
-  before=$(state_of "$case" -N)
-  while sleep 1; now=$(state_of "$case" -N); [ "$now" != "$before" ]; do
+  before=$(state_of "$case")
+  while sleep 1; now=$(state_of "$case"); [ "$now" != "$before" ]; do
     [ $SECONDS -lt $restDeadline ] || case_fail "$case" "the screen never came to rest at '$1'"
     before=$now
   done

@@ -73,12 +73,12 @@ start_stop_case() {
 check_stop() {  # MOVED_ON
   local pid screen cursor deadline=$((SECONDS + 30))
   pid=$(program_pid)
-  screen=$(screen_of stop -e)
+  screen=$(screen_of stop -e -N)
   cursor=$(cursor_of stop)
   kill -TSTP "$pid"
   # Until the shell speaks, the pane shows the program's screen as it stopped.
   local now
-  while now=$(screen_of stop -e) && ! grep -qF "Stopped" <<< "$now"; do
+  while now=$(screen_of stop -e -N) && ! grep -qF "Stopped" <<< "$now"; do
     screen=$now
     [ $SECONDS -lt $deadline ] || case_fail stop "the shell never saw the program stop"
   done
@@ -88,7 +88,7 @@ check_stop() {  # MOVED_ON
     > "$stop_dir/until-stopped"
   check_modes_given_back stop "$stop_dir/until-stopped"
   type_line fg
-  until_state_is stop "$cursor"$'\n'"$screen" "$1" ||
+  until_state_is stop "$(printf '%s\n%s\n' "$cursor" "$screen" | as_seen)" "$1" ||
     case_fail stop "the show went on before the repaint could be seen"
 }
 

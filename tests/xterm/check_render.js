@@ -1,10 +1,13 @@
 // Feeds the renderer's frames (from tests/tools/render_script) to a headless xterm of
 // the given size, which starts out full of an earlier program's text in its colours,
 // and checks after each frame every cell of the terminal: the screen's top-left 80x25
-// cells, their character, colours and blink, and every other cell blank in the
-// terminal's own colours; and the cursor: where the console has it when shown, hidden
-// otherwise. A frame carries the terminal's size when its bytes arrive: the terminal is
-// resized to it first.
+// cells as a person sees them, and every other cell blank in the terminal's own
+// colours; and the cursor: where the console has it when shown, hidden otherwise. A
+// cell shows its character, colours and blink; a blank (a space, 0 or 255) shows only
+// its background and blink, so any blank in any foreground will do, but not on the
+// cursor's row while the cursor is shown: the cursor takes its colour from its cell, and
+// that row is checked exactly. A frame carries the terminal's size when its bytes
+// arrive: the terminal is resized to it first.
 //
 //   node check_render.js 16|true COLUMNSxROWS FRAMES
 'use strict';
@@ -63,17 +66,23 @@ function expectedColours(attribute, trueColour) {
   return [VGA_TO_ANSI[fg & 7] + (fg & 8), VGA_TO_ANSI[bg]];
 }
 
-function checkScreenCell(cell, frame, column, row, trueColour, where, problems) {
+const isBlank = (byte) => byte === 32 || byte === 0 || byte === 255;
+const BLANK_GLYPHS = [' ', '\u00a0'];
+
+function checkScreenCell(cell, frame, column, row, exact, trueColour, where, problems) {
   const byte = frame.cells[(row * 80 + column) * 2];
   const attribute = frame.cells[(row * 80 + column) * 2 + 1];
   where += ` byte ${byte} attr 0x${attribute.toString(16)}`;
   const chars = cell.getChars() || ' ';
-  if (chars !== glyph(byte)) problems.push(`${where}: shows ${JSON.stringify(chars)}`);
+  const blank = !exact && isBlank(byte);
+  if (blank ? !BLANK_GLYPHS.includes(chars) : chars !== glyph(byte))
+    problems.push(`${where}: shows ${JSON.stringify(chars)}`);
   let [fg, bg] = shownColours(cell, trueColour);
   const [wantFg, wantBg] = expectedColours(attribute, trueColour);
   // After RestoreVideoMode the terminal's own colours stand for light grey on black.
-  if (frame.restored && fg === null && bg === null && attribute === 0x07) [fg, bg] = [wantFg, wantBg];
-  if (fg !== wantFg || bg !== wantBg) problems.push(`${where}: colours ${fg}/${bg}, want ${wantFg}/${wantBg}`);
+  if (frame.restored && fg === null && bg === null) [fg, bg] = expectedColours(0x07, trueColour);
+  if ((!blank && fg !== wantFg) || bg !== wantBg)
+    problems.push(`${where}: colours ${fg}/${bg}, want ${blank ? 'any' : wantFg}/${wantBg}`);
   if (!!cell.isBlink() !== !!(attribute & 0x80)) problems.push(`${where}: blink ${cell.isBlink()}`);
   if (cell.isBold()) problems.push(`${where}: bold`);
 }
@@ -90,19 +99,20 @@ function checkBlankCell(cell, where, problems) {
 function checkFrame(term, frame, index, baseY, trueColour, problems) {
   const buffer = term.buffer.active;
   if (buffer.baseY !== baseY) problems.push(`frame ${index}: the terminal scrolled by ${buffer.baseY - baseY} rows`);
-  const cell = buffer.getNullCell();
-  for (let row = 0; row < term.rows; ++row) {
-    const line = buffer.getLine(buffer.baseY + row);
-    for (let column = 0; column < term.cols; ++column) {
-      line.getCell(column, cell);
-      const where = `frame ${index} at ${term.cols}x${term.rows} cell (${column + 1},${row + 1})`;
-      if (column < 80 && row < 25) checkScreenCell(cell, frame, column, row, trueColour, where, problems);
-      else checkBlankCell(cell, where, problems);
-    }
-  }
   // A cursor outside a terminal smaller than the screen cannot be shown where it is.
   const inside = frame.cursorX <= term.cols && frame.cursorY <= term.rows;
   const wantShown = !!frame.cursorShown && inside;
+  const cell = buffer.getNullCell();
+  for (let row = 0; row < term.rows; ++row) {
+    const line = buffer.getLine(buffer.baseY + row);
+    const exact = wantShown && row + 1 === frame.cursorY;
+    for (let column = 0; column < term.cols; ++column) {
+      line.getCell(column, cell);
+      const where = `frame ${index} at ${term.cols}x${term.rows} cell (${column + 1},${row + 1})`;
+      if (column < 80 && row < 25) checkScreenCell(cell, frame, column, row, exact, trueColour, where, problems);
+      else checkBlankCell(cell, where, problems);
+    }
+  }
   if (cursorHidden(term) === wantShown)
     problems.push(`frame ${index}: cursor ${wantShown ? 'hidden' : 'shown'}, want it ${wantShown ? 'shown' : 'hidden'}`);
   if (wantShown && (buffer.cursorX + 1 !== frame.cursorX || buffer.cursorY + 1 !== frame.cursorY))
