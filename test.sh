@@ -19,11 +19,11 @@ Minutes() {
 
 echo "== set-up: the packages the build and the tests need"
 # man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package,
-# util-linux brings setpriv, prlimit and setsid; console-data the VGA font of the
-# pictures, asciinema the player of the recording; locales the sources of the IBM437
-# locale that a terminal device test makes for itself.
+# util-linux brings setpriv, prlimit and setsid; ansilove draws the pictures,
+# asciinema plays the recording; locales the sources of the IBM437 locale that a
+# terminal device test makes for itself.
 tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev util-linux \
-  console-data asciinema locales
+  ansilove asciinema locales
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
 tools/install-packages.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
