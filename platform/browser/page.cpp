@@ -7,7 +7,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/browser/keys.h"
 #include "platform/clock.h"
@@ -19,7 +18,7 @@ namespace {
 constexpr int64_t Millisecond = 1'000'000;
 
 struct PageRecord {
-  ScreenState Screen;  // as last handed over; the page draws it again for each blink
+  ScreenState Screen;  // as last handed over, for the video mode set again
   TypeAhead Keys;
   PauseSchedule Schedule;
   // What the call took, for the page to report at its end: from the start, the pauses
@@ -169,10 +168,7 @@ EMSCRIPTEN_KEEPALIVE int ZefKeyOfEvent(int modifiers) {
   return key.HasKey ? key.Key : ZefEventGivesNoKey;
 }
 
-EMSCRIPTEN_KEEPALIVE int ZefPushKey(int key) {
-  if (TypeAheadRoom(Page.Keys) == 0) return 0;
-  return PushKey(Page.Keys, static_cast<KeyCode>(key)) ? 1 : 0;
-}
+EMSCRIPTEN_KEEPALIVE int ZefPushKey(int key) { return PushKey(Page.Keys, static_cast<KeyCode>(key)) ? 1 : 0; }
 
 }  // extern "C"
 

@@ -160,9 +160,15 @@ const ZefPage = (() => {
            (event.metaKey ? 8 : 0) | (altGraph ? 16 : 0);
   }
 
-  // The program's key for a key name and modifiers (platform/browser/keys.cpp).
+  // The running program, once it can take keys.
+  function Program() {
+    return page.program && page.program.ready ? page.program : null;
+  }
+
+  // The program's key for a key name and modifiers (platform/browser/keys.cpp); before
+  // the program runs, every key is the browser's.
   function KeyOf(name, modifiers) {
-    const program = page.program;
+    const program = Program();
     if (!program) return EventIsTheBrowsers;
     const bytes = new TextEncoder().encode(name).subarray(0, 63);
     const buffer = program._ZefKeyNameBuffer();
@@ -173,7 +179,7 @@ const ZefPage = (() => {
 
   // Into the type-ahead, as far as it has room; a key wait ends with the first.
   function FeedKeys() {
-    const program = page.program;
+    const program = Program();
     let pushed = false;
     while (program && page.pendingKeys.length && program._ZefPushKey(page.pendingKeys[0])) {
       page.pendingKeys.shift();
@@ -214,13 +220,20 @@ const ZefPage = (() => {
     TypeText(event.clipboardData ? event.clipboardData.getData('text') : '');
   }
 
-  // What an on-screen keyboard or an input method typed into the keys' field.
+  // What an on-screen keyboard typed into the keys' field. An input method's or a dead
+  // key's composition is typed once it is complete.
   function OnInput(event) {
     const field = event.target;
+    if (event.isComposing || event.inputType === 'insertCompositionText') return;
     if (event.inputType === 'deleteContentBackward') Type('Backspace', 0);
     else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') Type('Enter', 0);
     else if (event.data) TypeText(event.data);
     field.value = '';
+  }
+
+  function OnCompositionEnd(event) {
+    TypeText(event.data || '');
+    event.target.value = '';
   }
 
   // ---- Time ------------------------------------------------------------------------------
@@ -338,11 +351,17 @@ const ZefPage = (() => {
         WebAssembly.instantiate(page.wasm, imports).then((instance) => done(instance, page.wasm));
         return {};
       },
+      onRuntimeInitialized() { program.ready = true; },
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
     };
     page.program = program;
-    ZefApp(program);
+    ZefApp(program).catch(ShowStartFailure);
+  }
+
+  function ShowStartFailure(error) {
+    document.getElementById('line').textContent = `The show could not start: ${error.message}`;
+    console.error(error);
   }
 
   async function Start() {
@@ -365,14 +384,12 @@ const ZefPage = (() => {
     document.addEventListener('paste', OnPaste);
     document.addEventListener('visibilitychange', OnVisibilityChange);
     keys.addEventListener('input', OnInput);
+    keys.addEventListener('compositionend', OnCompositionEnd);
     // A tap on the screen brings up a phone's or tablet's keyboard.
     keys.addEventListener('pointerdown', () => { StartAudio(); keys.focus(); });
     document.getElementById('again').addEventListener('click', StartProgram);
     window.addEventListener('resize', FitScreen);
-    window.addEventListener('DOMContentLoaded', () => Start().catch((error) => {
-      document.getElementById('line').textContent = `The show could not start: ${error.message}`;
-      console.error(error);
-    }));
+    window.addEventListener('DOMContentLoaded', () => Start().catch(ShowStartFailure));
   }
 
   Listen();
