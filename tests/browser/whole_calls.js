@@ -332,6 +332,22 @@ async function InBackground(browser, page) {
   else console.log(`   ${BackgroundMs / 1000} s in the background: the screen stood still`);
 }
 
+// The screen in windows of several sizes: 640x400 pixels scaled by the largest whole
+// factor that fits, never less than 1, in the middle of the window.
+async function CheckScaling(page) {
+  for (const [width, height, factor] of [[640, 440, 1], [700, 500, 1], [1300, 900, 2], [1920, 1080, 2], [2000, 1300, 3]]) {
+    await page.setViewport({ width, height });
+    await Sleep(200);
+    const box = await page.$eval('#screen', (canvas) => {
+      const { left, top, width: w, height: h } = canvas.getBoundingClientRect();
+      return { left, top, w, h };
+    });
+    if (box.w !== 640 * factor || box.h !== 400 * factor || Math.abs(box.left * 2 + box.w - width) > 1)
+      Fail(`in a window of ${width}x${height} the screen is ${box.w}x${box.h} at ${box.left},${box.top}, not ${factor} times 640x400 in the middle`);
+  }
+  console.log('   the screen scaled by a whole factor in windows from 640x440 to 2000x1300');
+}
+
 // ---- The calls ---------------------------------------------------------------------------
 
 async function Main([pageDir, picturesDir, ...keyFiles]) {
@@ -384,6 +400,7 @@ async function Main([pageDir, picturesDir, ...keyFiles]) {
         Fail(`the call counted ${call.timing.hiddenMs} ms in the background, not about ${BackgroundMs}`);
     }
     await CheckBlinking(page);
+    await CheckScaling(page);
     const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('blob:'));
     if (elsewhere.length) Fail(`requests to other sites: ${elsewhere.join(', ')}`);
     const later = requests.slice(requestsAtStart).filter((url) => !url.startsWith('blob:'));
