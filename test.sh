@@ -20,12 +20,12 @@ Minutes() {
 }
 
 echo "== set-up: the packages the build and the tests need"
-# man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package,
-# util-linux brings setpriv, prlimit and setsid; ansilove draws the pictures,
-# asciinema plays the recording; locales the sources of the IBM437 locale that a
-# terminal device test makes for itself.
-tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev util-linux \
-  ansilove asciinema locales
+# man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package and
+# lintian checks it, util-linux brings setpriv, prlimit and setsid; ansilove draws the
+# pictures, asciinema plays the recording; locales the sources of the IBM437 locale that
+# a terminal device test makes for itself.
+tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
+  util-linux ansilove asciinema locales
 # emscripten builds the page, chromium runs it (puppeteer-core, from npm, drives it).
 tools/install-packages.sh emscripten chromium
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.

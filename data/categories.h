@@ -34,8 +34,9 @@ struct CategoryFacts {
   // Whether the closing sequence asks the three lines of reasons (and the file gets
   // their section) and tells the applicant to send examples of their work.
   bool AsksReasons;
-  // The file's name when it does not come from the handle abbreviation.
-  std::string_view FixedFileName;
+  // The file's name when it does not come from the handle abbreviation; empty, and
+  // left out of the row, when it does.
+  std::string_view FixedFileName = {};
 };
 
 // In menu order: Artist, Writer, Musician, Coder, Distro.
