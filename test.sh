@@ -2,7 +2,9 @@
 # Builds zefapp and runs every test, installing what the tests need when it is missing:
 #   1. the program and its tests, built and run (ctest);
 #   2. the same again with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. a short bounded run of each libFuzzer target.
+#   3. a short bounded run of each libFuzzer target;
+#   4. the page for web browsers built with emscripten, and whole calls of it in Debian's
+#      chromium, headless.
 # Each stage builds a preset of CMakePresets.json in a build directory of its own, and
 # fails when it finds nothing to test. Builds and tests use every processor unless
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise; FUZZ_RUNS and
@@ -19,11 +21,13 @@ Minutes() {
 
 echo "== set-up: the packages the build and the tests need"
 # man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package and
-# lintian checks it, util-linux brings setpriv, prlimit and setsid; console-data the VGA
-# font of the pictures, asciinema the player of the recording; locales the sources of
-# the IBM437 locale that a terminal device test makes for itself.
+# lintian checks it, util-linux brings setpriv, prlimit and setsid; ansilove draws the
+# pictures, asciinema plays the recording; locales the sources of the IBM437 locale that
+# a terminal device test makes for itself.
 tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
-  util-linux console-data asciinema locales
+  util-linux ansilove asciinema locales
+# emscripten builds the page, chromium runs it (puppeteer-core, from npm, drives it).
+tools/install-packages.sh emscripten chromium
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
 tools/install-packages.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
@@ -39,13 +43,13 @@ TestStage() {
   tools/run-tests.sh "$1" "$2"
 }
 
-echo "== 1/3 build and test"
+echo "== 1/4 build and test"
 TestStage dev build
 
-echo "== 2/3 build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== 2/4 build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 TestStage sanitize build-sanitize
 
-echo "== 3/3 fuzz, bounded"
+echo "== 3/4 fuzz, bounded"
 tools/build.sh fuzz
 fuzzers=(build-fuzz/fuzz/*_fuzz)
 if [ ! -x "${fuzzers[0]}" ]; then
@@ -68,4 +72,10 @@ for fuzzer in "${fuzzers[@]}"; do
   echo "   $(tail -n 1 "$work/log")"
   rm -rf "$work"
 done
+
+echo "== 4/4 the page for web browsers, and whole calls of it in chromium"
+# A page that cannot be built fails the stage, as a test that cannot run does.
+tools/build.sh web
+tools/build.sh web browser_driver
+tools/run-tests.sh web build-web
 echo "all stages passed in $(Minutes "$started")"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Draws the pictures of the show into docs/pictures/, with a recording of a LoGoFF call
-# (asciicast v2). Installs what is missing (CMake, g++, Node.js, and console-data for its
-# VGA font), builds show_screens in build-pictures/, plays the calls on the test console
-# and draws their screens:
+# Draws the pictures of the show into docs/pictures/, each screen beside them as a
+# BinaryText (.BIN) file, with a recording of a LoGoFF call (asciicast v2). Installs what
+# is missing (CMake, g++, Node.js, and ansilove, which draws the pictures), builds
+# show_screens in build-pictures/, plays the calls on the test console and draws their
+# screens:
 #
 #   tools/make-pictures.sh                        writes docs/pictures/
 #   tools/make-pictures.sh --check SHOW_SCREENS   writes nothing; says which of them no
@@ -12,7 +13,6 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 pictures=docs/pictures
-font=/usr/share/consolefonts/default8x16.psf.gz  # read from VGA hardware; console-data, GPL-2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,13 +24,15 @@ take_screens() {
 if [ "${1:-}" = "--check" ]; then
   [ $# -eq 2 ] || { echo "usage: $0 --check SHOW_SCREENS" >&2; exit 2; }
   command -v node >/dev/null || { echo "skipped: node is not installed (test.sh installs it)"; exit 77; }
-  [ -f "$font" ] || { echo "skipped: $font is missing (test.sh installs console-data)"; exit 77; }
+  command -v ansilove >/dev/null || { echo "skipped: ansilove is not installed (test.sh installs it)"; exit 77; }
   take_screens "$2"
-  exec node tools/pictures/pictures.js check "$work/screens.json" "$font" "$work/logoff.cast" "$pictures"
+  # Not exec: the trap must still remove the work directory.
+  node tools/pictures/pictures.js check "$work/screens.json" "$work/logoff.cast" "$pictures"
+  exit
 fi
 [ $# -eq 0 ] || { echo "usage: $0 [--check SHOW_SCREENS]" >&2; exit 2; }
 
-tools/install-packages.sh cmake g++ console-data
+tools/install-packages.sh cmake g++ ansilove
 command -v node >/dev/null || tools/install-packages.sh nodejs
 
 build=build-pictures
@@ -40,4 +42,4 @@ cmake -S . -B "$build" -DBUILD_TESTING=OFF >"$work/build.log" 2>&1 &&
   { cat "$work/build.log" >&2; exit 1; }
 echo "playing a LoGoFF call and a Musician call on the test console"
 take_screens "$build/tools/pictures/show_screens"
-node tools/pictures/pictures.js write "$work/screens.json" "$font" "$work/logoff.cast" "$pictures"
+node tools/pictures/pictures.js write "$work/screens.json" "$work/logoff.cast" "$pictures"

@@ -126,16 +126,7 @@ static int RenameToRealName() {
 // ---------------------------------------------------------------------------------
 // Names.
 
-static bool UnsafeInName(unsigned char c) {
-  return c == '/' || c == '\\' || c == ':' || c < 32 || c == 127;
-}
-
-std::string RealFileName(std::string_view dosName) {
-  std::string name(dosName);
-  for (char& c : name)
-    if (UnsafeInName(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
+// RealFileName, the name on disk, is every platform's (platform/files.cpp).
 
 static bool SetNames(std::string_view dosName) {
   std::string name = RealFileName(dosName);

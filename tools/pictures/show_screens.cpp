@@ -3,8 +3,9 @@
 //
 //   show_screens SCREENS CAST
 //
-// SCREENS (JSON): the screen at each chosen moment of a Musician call, cells and cursor,
-// and the code page 437 glyph table the terminal shows them through.
+// SCREENS (JSON): the cells of the screen at each chosen moment of a Musician call, the
+// call of the key script tests/runs/resting_screens.keys, which the browser's whole run
+// plays too.
 // CAST (asciicast v2, 80x25): a LoGoFF call as the terminal gets it: the renderer's bytes
 // in true colour, each write at the virtual time it was made.
 //
@@ -19,10 +20,10 @@
 
 #include "console/console.h"
 #include "data/call_data.h"
-#include "platform/glyphs.h"
 #include "platform/linux/renderer.h"
 #include "platform/linux/tty.h"
 #include "run/run.h"
+#include "tests/support/key_script.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_console.h"
 
@@ -91,24 +92,19 @@ std::vector<PacedKey> LogoffKeys() {
   return keys;
 }
 
-// An answer: a moment to read the question, then typing at a steady pace.
-void AddLine(std::vector<PacedKey>& keys, std::string_view text) {
-  uint32_t think = 800;
-  for (char c : text) {
-    keys.push_back({think, PlainKey(static_cast<uint8_t>(c))});
-    think = 120;
+// The keys of a key script at a person's pace: a moment to read before each answer or
+// choice, then typing at a steady pace.
+std::vector<PacedKey> ScriptKeys(const char* name) {
+  KeyScript script = ReadKeyScript(RunsPath(name));
+  for (const std::string& line : script.Unread)
+    if (line.rfind("rest ", 0) != 0) std::fprintf(stderr, "show_screens: %s: unread line %s\n", name, line.c_str());
+  std::vector<PacedKey> keys;
+  bool typing = false;
+  for (KeyCode key : script.Keys) {
+    bool character = key != Enter && key != Down;
+    keys.push_back({character && typing ? 120u : key == Enter && typing ? 300u : 800u, key});
+    typing = character;
   }
-  keys.push_back({text.empty() ? 800u : 300u, Enter});
-}
-
-std::vector<PacedKey> MusicianKeys() {
-  std::vector<PacedKey> keys = {{700, Down}, {700, Down}, {900, Enter}};
-  for (std::string_view answer :
-       {"jane roe", "quiet storm", "qs, stormy", "ab", "604", "f19", "555-0101", "555-0102",
-        "vancouver, bc", "the outpost 555-0103", "none", "mod, s3m, xm", "3", "4 minutes", "yes",
-        "i like the group", "", "l8r"})
-    AddLine(keys, answer);
-  keys.push_back({2000, PlainKey(' ')});  // after NO CARRIER
   return keys;
 }
 
@@ -118,8 +114,6 @@ struct Picture {
   const char* Name;
   uint64_t At;
   uint8_t Cells[ScreenBytes];
-  uint8_t CursorX, CursorY;
-  CursorShape Cursor;
 };
 
 struct RecorderState {
@@ -142,9 +136,6 @@ void TakePicture(Event event) {
   picture.Name = moment.Name;
   picture.At = TestConsole.Now;
   std::memcpy(picture.Cells, Console.ScreenCells, ScreenBytes);
-  picture.CursorX = Console.CursorX;
-  picture.CursorY = Console.CursorY;
-  picture.Cursor = Console.Cursor;
   ++Recorder.NextMoment;
 }
 
@@ -260,16 +251,9 @@ bool PlayCall(const char* name) {
 
 // ---- Writing --------------------------------------------------------------------------------
 
-const char* CursorName(CursorShape shape) {
-  if (shape == CursorShape::Hidden) return "hidden";
-  return shape == CursorShape::Underline ? "underline" : "default";
-}
-
 void WritePicture(FILE* out, const Picture& picture) {
-  std::fprintf(out, "  {\"name\": \"%s\", \"at\": %llu, \"cursor\": \"%s\", \"cursorColumn\": %d, "
-                    "\"cursorRow\": %d,\n   \"cells\": \"", picture.Name,
-               static_cast<unsigned long long>(picture.At), CursorName(picture.Cursor),
-               picture.CursorX, picture.CursorY);
+  std::fprintf(out, "  {\"name\": \"%s\", \"at\": %llu,\n   \"cells\": \"", picture.Name,
+               static_cast<unsigned long long>(picture.At));
   for (uint8_t byte : picture.Cells) std::fprintf(out, "%02x", byte);
   std::fprintf(out, "\"}");
 }
@@ -277,10 +261,7 @@ void WritePicture(FILE* out, const Picture& picture) {
 bool WriteScreens(const char* path) {
   FILE* out = std::fopen(path, "w");
   if (!out) return false;
-  std::fprintf(out, "{\"glyphs\": [");
-  for (int byte = 0; byte < 256; ++byte)
-    std::fprintf(out, "%s%u", byte ? ", " : "", GlyphCodePoint(static_cast<uint8_t>(byte)));
-  std::fprintf(out, "],\n \"pictures\": [\n");
+  std::fprintf(out, "{\"pictures\": [\n");
   for (size_t i = 0; i < Recorder.Pictures.size(); ++i) {
     if (i) std::fprintf(out, ",\n");
     WritePicture(out, Recorder.Pictures[i]);
@@ -317,7 +298,7 @@ int main(int argc, char** argv) {
   EnterScratchDirectory();
   StartShow(LogoffKeys(), false, cast);
   bool played = PlayCall("LoGoFF");
-  StartShow(MusicianKeys(), true, nullptr);
+  StartShow(ScriptKeys("resting_screens.keys"), true, nullptr);
   played = PlayCall("Musician") && played;
   LeaveScratchDirectory();
   if (std::fclose(cast) != 0 || !WriteScreens(argv[1])) {

@@ -1,0 +1,411 @@
+// The page's half of the program's browser platform (platform/browser/page.cpp is the
+// other): draws the 80x25 cells on the canvas as a VGA draws its text mode, turns the
+// keyboard's events, pasted text and an on-screen keyboard's input into the show's
+// keys, runs the timers the program's pauses wait for, and saves the application file.
+//
+// The screen: 640x400 pixels, 8x16 glyphs of code page 437 from font.png (all 256
+// glyphs in a grid of 32 by 8, drawn by ansilove when the page is built, as the pictures
+// of the show are), the 16 colours of the VGA palette. Attribute bit 7 blinks the cell,
+// the cursor blinks in its cell's foreground colour, both at the VGA's own rates (the
+// cursor every 8 frames, blinking cells every 16, at 70 frames a second). The canvas is
+// shown scaled by a whole factor of device pixels, so that every pixel stays sharp.
+'use strict';
+
+const ZefPage = (() => {
+  const Columns = 80, Rows = 25, GlyphWidth = 8, GlyphHeight = 16;
+  const Width = Columns * GlyphWidth, Height = Rows * GlyphHeight;
+  const Palette = [
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+  ];
+  // As the canvas's pixels hold them: red, green, blue and alpha, byte by byte.
+  const Rgba = Palette.map((rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
+  const FrameMs = 1000 / 70.086;  // the VGA's 720x400 text mode
+  // The cursor's scan lines by its shape (platform/device.h: Default, Hidden, Underline):
+  // the BIOS's default underline, and the show's cursor of lines 5 to 6 of the PC's
+  // 8-line cell as a VGA stretches it to 16.
+  const CursorLines = [[14, 15], [], [12, 13]];
+  const UntilKey = -1, Parked = -2;
+  const EventIsTheBrowsers = -1, EventGivesNoKey = -2;
+
+  const page = {
+    program: null,         // the running program's module
+    wasm: null,            // its code, compiled once for every call
+    glyphs: null,          // 256 glyphs of 16 lines of 8 bits
+    cells: new Uint8Array(Columns * Rows * 2),
+    cursor: { x: 1, y: 2, shape: 1 },
+    pendingKeys: [],       // keys the type-ahead had no room for yet
+    waiting: null,         // the wait the program sleeps in
+    hiddenSince: null,
+    drawQueued: false,
+    blinkTimer: 0,
+    firstFrameAt: null,    // milliseconds after the page began to load
+    calls: [],             // how each call ended
+    audio: null,
+  };
+
+  // ---- The screen ----------------------------------------------------------------------
+
+  // The glyphs of font.png: a pixel that is not black is a set bit.
+  function ReadGlyphs(image) {
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const glyphs = new Uint8Array(256 * GlyphHeight);
+    for (let c = 0; c < 256; ++c)
+      for (let line = 0; line < GlyphHeight; ++line) {
+        const y = Math.floor(c / 32) * GlyphHeight + line;
+        let bits = 0;
+        for (let x = 0; x < GlyphWidth; ++x) {
+          const at = (y * image.width + (c % 32) * GlyphWidth + x) * 4;
+          if (pixels[at] | pixels[at + 1] | pixels[at + 2]) bits |= 0x80 >> x;
+        }
+        glyphs[c * GlyphHeight + line] = bits;
+      }
+    return glyphs;
+  }
+
+  function Phases(now) {
+    const frame = Math.floor(now / FrameMs);
+    return { cursorOn: (frame & 8) === 0, blinkOn: (frame & 16) === 0 };
+  }
+
+  function CursorShown() {
+    const { x, y, shape } = page.cursor;
+    return CursorLines[shape].length > 0 && x >= 1 && x <= Columns && y >= 1 && y <= Rows;
+  }
+
+  function HasBlinkingCell() {
+    for (let i = 1; i < page.cells.length; i += 2) if (page.cells[i] & 0x80) return true;
+    return false;
+  }
+
+  function DrawCell(pixels, column, row, character, foreground, background) {
+    const glyph = character * GlyphHeight;
+    for (let line = 0; line < GlyphHeight; ++line) {
+      const bits = page.glyphs[glyph + line];
+      let at = (row * GlyphHeight + line) * Width + column * GlyphWidth;
+      for (let x = 0; x < GlyphWidth; ++x) pixels[at++] = bits & (0x80 >> x) ? foreground : background;
+    }
+  }
+
+  function DrawCursor(pixels) {
+    const { x, y, shape } = page.cursor;
+    const colour = Rgba[page.cells[((y - 1) * Columns + x - 1) * 2 + 1] & 0x0f];
+    for (const line of CursorLines[shape]) {
+      const at = ((y - 1) * GlyphHeight + line) * Width + (x - 1) * GlyphWidth;
+      pixels.fill(colour, at, at + GlyphWidth);
+    }
+  }
+
+  // The whole screen into the canvas, in the blink phases of this moment.
+  function Draw() {
+    page.drawQueued = false;
+    const context = document.getElementById('screen').getContext('2d');
+    const image = context.createImageData(Width, Height);
+    const pixels = new Uint32Array(image.data.buffer);
+    const { cursorOn, blinkOn } = Phases(performance.now());
+    for (let row = 0; row < Rows; ++row)
+      for (let column = 0; column < Columns; ++column) {
+        const at = (row * Columns + column) * 2, attribute = page.cells[at + 1];
+        const background = Rgba[(attribute >> 4) & 7];
+        const foreground = attribute & 0x80 && !blinkOn ? background : Rgba[attribute & 15];
+        DrawCell(pixels, column, row, page.cells[at], foreground, background);
+      }
+    if (cursorOn && CursorShown()) DrawCursor(pixels);
+    context.putImageData(image, 0, 0);
+    if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
+    QueueBlink();
+  }
+
+  function QueueDraw() {
+    if (page.drawQueued || !page.glyphs) return;
+    page.drawQueued = true;
+    requestAnimationFrame(Draw);
+  }
+
+  // Drawn again when the next blink phase begins, only while something blinks: the
+  // page is idle otherwise.
+  function QueueBlink() {
+    clearTimeout(page.blinkTimer);
+    if (!CursorShown() && !HasBlinkingCell()) return;
+    const frame = performance.now() / FrameMs;
+    page.blinkTimer = setTimeout(QueueDraw, (Math.floor(frame / 8) + 1 - frame / 8) * 8 * FrameMs + 1);
+  }
+
+  // A whole factor of device pixels that fits the window, at least 1.
+  function FitScreen() {
+    const canvas = document.getElementById('screen'), keys = document.getElementById('keys');
+    const ratio = window.devicePixelRatio || 1;
+    const bar = document.getElementById('bar').offsetHeight;
+    const factor = Math.max(1, Math.floor(Math.min(innerWidth * ratio / Width,
+                                                   (innerHeight - bar) * ratio / Height)));
+    const width = Width * factor / ratio, height = Height * factor / ratio;
+    for (const element of [canvas, keys]) {
+      element.style.width = `${width}px`;
+      element.style.height = `${height}px`;
+      element.style.left = `${Math.max(0, Math.round((innerWidth - width) / 2 * ratio) / ratio)}px`;
+      element.style.top = `${Math.max(0, Math.round((innerHeight - bar - height) / 2 * ratio) / ratio)}px`;
+    }
+  }
+
+  // ---- Keys ------------------------------------------------------------------------------
+
+  function Modifiers(event) {
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+           (event.metaKey ? 8 : 0) | (altGraph ? 16 : 0);
+  }
+
+  // The running program, once it can take keys.
+  function Program() {
+    return page.program && page.program.ready ? page.program : null;
+  }
+
+  // The program's key for a key name and modifiers (platform/browser/keys.cpp); before
+  // the program runs, every key is the browser's.
+  function KeyOf(name, modifiers) {
+    const program = Program();
+    if (!program) return EventIsTheBrowsers;
+    const bytes = new TextEncoder().encode(name).subarray(0, 63);
+    const buffer = program._ZefKeyNameBuffer();
+    program.HEAPU8.set(bytes, buffer);
+    program.HEAPU8[buffer + bytes.length] = 0;
+    return program._ZefKeyOfEvent(modifiers);
+  }
+
+  // Into the type-ahead, as far as it has room; a key wait ends with the first.
+  function FeedKeys() {
+    const program = Program();
+    let pushed = false;
+    while (program && page.pendingKeys.length && program._ZefPushKey(page.pendingKeys[0])) {
+      page.pendingKeys.shift();
+      pushed = true;
+    }
+    if (pushed && page.waiting && page.waiting.untilKey) EndWait(page.waiting);
+  }
+
+  function Press(code) {
+    page.pendingKeys.push(code);
+    FeedKeys();
+  }
+
+  // True when the show took the key, so the browser must not act on it.
+  function Type(name, modifiers) {
+    const code = KeyOf(name, modifiers);
+    if (code === EventIsTheBrowsers) return false;
+    if (code !== EventGivesNoKey) Press(code);
+    return true;
+  }
+
+  // Text as typed keys: a line end is Enter, a tab Tab, every other character itself.
+  function TypeText(text) {
+    for (const character of text.replace(/\r\n?/g, '\n')) {
+      const name = character === '\n' ? 'Enter' : character === '\t' ? 'Tab' : character;
+      Type(name, 0);
+    }
+  }
+
+  function OnKeyDown(event) {
+    if (event.isComposing) return;  // an input method's keys are its own
+    StartAudio();
+    if (Type(event.key, Modifiers(event))) event.preventDefault();
+  }
+
+  function OnPaste(event) {
+    event.preventDefault();
+    TypeText(event.clipboardData ? event.clipboardData.getData('text') : '');
+  }
+
+  // What an on-screen keyboard typed into the keys' field. An input method's or a dead
+  // key's composition is typed once it is complete.
+  function OnInput(event) {
+    const field = event.target;
+    if (event.isComposing || event.inputType === 'insertCompositionText') return;
+    if (event.inputType === 'deleteContentBackward') Type('Backspace', 0);
+    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') Type('Enter', 0);
+    else if (event.data) TypeText(event.data);
+    field.value = '';
+  }
+
+  function OnCompositionEnd(event) {
+    TypeText(event.data || '');
+    event.target.value = '';
+  }
+
+  // ---- Time ------------------------------------------------------------------------------
+
+  function EndWait(waiting) {
+    if (page.waiting !== waiting) return;
+    clearTimeout(waiting.timer);
+    page.waiting = null;
+    waiting.resolve(waiting.hiddenMs);
+  }
+
+  // The timer is set from a task of its own, so that a long run of short pauses is not
+  // held to the browser's minimum for timers set from timers.
+  function SetTimer(waiting) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      if (page.waiting !== waiting || page.hiddenSince !== null) return;
+      waiting.timer = setTimeout(() => EndWait(waiting), Math.max(0, waiting.until - performance.now()));
+    };
+    channel.port2.postMessage(0);
+  }
+
+  // The program's pause: milliseconds, or until a key, or for ever once it has ended.
+  // Resolves with how long of it the page was hidden.
+  function Wait(milliseconds) {
+    if (milliseconds === Parked) return new Promise(() => {});
+    return new Promise((resolve) => {
+      const waiting = { resolve, untilKey: milliseconds === UntilKey, hiddenMs: 0, timer: 0,
+                        until: performance.now() + milliseconds };
+      page.waiting = waiting;
+      if (waiting.untilKey) FeedKeys();
+      else SetTimer(waiting);
+    });
+  }
+
+  // In the background the show stands still: a pause resumes where it was once the
+  // page is seen again, the time away not counted.
+  function OnVisibilityChange() {
+    const waiting = page.waiting;
+    if (document.hidden) {
+      page.hiddenSince = performance.now();
+      if (waiting && !waiting.untilKey) clearTimeout(waiting.timer);
+      return;
+    }
+    const away = page.hiddenSince === null ? 0 : performance.now() - page.hiddenSince;
+    page.hiddenSince = null;
+    if (waiting && !waiting.untilKey) {
+      waiting.hiddenMs += away;
+      EndWait(waiting);
+    }
+    QueueDraw();
+  }
+
+  // ---- Sound -----------------------------------------------------------------------------
+
+  // The browser lets a page sound only after a key or a tap.
+  function StartAudio() {
+    if (page.audio || !window.AudioContext) return;
+    page.audio = new AudioContext();
+  }
+
+  // The PC speaker's beep: a square wave of about 800 Hz for a moment.
+  function Bell() {
+    const audio = page.audio;
+    if (!audio || audio.state !== 'running') return;
+    const oscillator = audio.createOscillator(), gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = 800;
+    gain.gain.value = 0.05;
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start();
+    oscillator.stop(audio.currentTime + 0.15);
+  }
+
+  // ---- The file and the end of a call ----------------------------------------------------
+
+  // The browser saves the file at once; the link saves it again.
+  function SaveFile(name, bytes) {
+    const link = document.getElementById('save');
+    if (link.href) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    link.textContent = `Save ${name} again`;
+    link.hidden = false;
+    link.click();
+  }
+
+  function CallEnded(exitCode, errorLine, timing) {
+    page.calls.push({ exitCode, errorLine, timing });
+    page.waiting = null;
+    document.getElementById('line').textContent = errorLine.trim();
+    document.getElementById('again').hidden = false;
+  }
+
+  // ---- Start -----------------------------------------------------------------------------
+
+  function LoadImage(source) {
+    return new Promise((resolve, reject) => {
+      const image = new Image();
+      image.onload = () => resolve(image);
+      image.onerror = () => reject(new Error(`${source} could not be loaded`));
+      image.src = source;
+    });
+  }
+
+  // A new program from the code compiled at the first call: a call again needs nothing
+  // more from the server.
+  function StartProgram() {
+    page.pendingKeys = [];
+    page.waiting = null;
+    document.getElementById('again').hidden = true;
+    document.getElementById('line').textContent = '';
+    const program = {
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(page.wasm, imports).then((instance) => done(instance, page.wasm));
+        return {};
+      },
+      onRuntimeInitialized() { program.ready = true; },
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+    };
+    page.program = program;
+    ZefApp(program).catch(ShowStartFailure);
+  }
+
+  function ShowStartFailure(error) {
+    document.getElementById('line').textContent = `The show could not start: ${error.message}`;
+    console.error(error);
+  }
+
+  async function Start() {
+    FitScreen();
+    const [image, wasm] = await Promise.all([
+      LoadImage('font.png'),
+      fetch('zefapp.wasm').then((response) => {
+        if (!response.ok) throw new Error(`zefapp.wasm: ${response.status}`);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)),
+    ]);
+    page.glyphs = ReadGlyphs(image);
+    page.wasm = wasm;
+    StartProgram();
+  }
+
+  function Listen() {
+    const keys = document.getElementById('keys');
+    document.addEventListener('keydown', OnKeyDown);
+    document.addEventListener('paste', OnPaste);
+    document.addEventListener('visibilitychange', OnVisibilityChange);
+    keys.addEventListener('input', OnInput);
+    keys.addEventListener('compositionend', OnCompositionEnd);
+    // A tap on the screen brings up a phone's or tablet's keyboard.
+    keys.addEventListener('pointerdown', () => { StartAudio(); keys.focus(); });
+    document.getElementById('again').addEventListener('click', StartProgram);
+    window.addEventListener('resize', FitScreen);
+    window.addEventListener('DOMContentLoaded', () => Start().catch(ShowStartFailure));
+  }
+
+  Listen();
+
+  // What the program's side calls (page.cpp), and what a look at the page may read.
+  return {
+    showScreen(cells, x, y, shape) {
+      page.cells = cells;
+      page.cursor = { x, y, shape };
+      QueueDraw();
+    },
+    bell: Bell,
+    feedKeys: FeedKeys,
+    wait: Wait,
+    saveFile: SaveFile,
+    callEnded: CallEnded,
+    state: page,
+  };
+})();
