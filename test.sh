@@ -17,13 +17,36 @@ Minutes() {
   printf '%d min %02d s' $((seconds / 60)) $((seconds % 60))
 }
 
+# The stages, and a line when one fails: which stopped, and which did not run.
+stages=("build and test" "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+  "fuzz, bounded")
+stage=0  # the set-up
+SayWhereItStopped() {
+  local status=$? i notRun=()
+  [ $status -ne 0 ] || return 0
+  for ((i = stage + 1; i <= ${#stages[@]}; ++i)); do notRun+=("$i/${#stages[@]} ${stages[i - 1]}"); done
+  local where="the set-up" rest="the stages before it passed"
+  [ $stage -eq 0 ] || where="stage $stage/${#stages[@]} (${stages[stage - 1]})"
+  [ ${#notRun[@]} -eq 0 ] || rest="not run: $(printf '%s, ' "${notRun[@]}" | sed 's/, $//')"
+  echo "== test.sh stopped: $where failed after $(Minutes "$started"); $rest" >&2
+}
+trap SayWhereItStopped EXIT
+
+# StartStage N: the stage's heading.
+StartStage() {
+  stage=$1
+  echo "== $stage/${#stages[@]} ${stages[stage - 1]}"
+}
+
 echo "== set-up: the packages the build and the tests need"
-# man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package,
-# util-linux brings setpriv, prlimit and setsid; console-data the VGA font of the
-# pictures, asciinema the player of the recording; locales the sources of the IBM437
-# locale that a terminal device test makes for itself.
-tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev util-linux \
-  console-data asciinema locales
+# man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package and
+# file is what CPack looks at its dependencies with; util-linux brings setpriv, prlimit
+# and setsid, procps pgrep; console-data the VGA font of the pictures, asciinema the
+# player of the recording; locales the sources of the IBM437 locale that a terminal
+# device test makes for itself; screen the GNU screen the colours are tried in; xvfb,
+# xterm, its fonts and xdotool the real xterm the cursor style is tried in.
+tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev file \
+  util-linux procps console-data asciinema locales screen xvfb xterm xfonts-base xdotool
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
 tools/install-packages.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
@@ -39,13 +62,13 @@ TestStage() {
   tools/run-tests.sh "$1" "$2"
 }
 
-echo "== 1/3 build and test"
+StartStage 1
 TestStage dev build
 
-echo "== 2/3 build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+StartStage 2
 TestStage sanitize build-sanitize
 
-echo "== 3/3 fuzz, bounded"
+StartStage 3
 tools/build.sh fuzz
 fuzzers=(build-fuzz/fuzz/*_fuzz)
 if [ ! -x "${fuzzers[0]}" ]; then
