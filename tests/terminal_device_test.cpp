@@ -181,6 +181,7 @@ struct TerminalPlay {
   const char* TypedAtFirstQuestion = "";  // typed when the first CSI 6n arrives, before the answer
   int CursorStyle = -1;  // the DECSCUSR style it has and tells DECRQSS (-1: does not answer)
   const char* SizeAfterGlyph = nullptr;  // the pty resized to this at the CSI 6n after a ═
+  bool ShowsStrings = false;  // draws what a DCS or OSC holds, as a terminal that knows none
 };
 
 // Reads what the program sends as a terminal would: draws the characters into its cells
@@ -402,6 +403,8 @@ struct PlayedTerminal {
   }
 
   void StringDone() {
+    if (Play.ShowsStrings)
+      for (char c : Text) Draw(static_cast<unsigned char>(c));
     if (Text == "$q q" && Play.CursorStyle >= 0) Reply("\x1bP1$r" + std::to_string(Style) + " q\x1b\\");
   }
 
@@ -1262,8 +1265,32 @@ TEST(TerminalDeviceTest, LeavingTheMessageGivesTheTerminalBackAsFound) {
   }
 }
 
+// A stop while the message is up gives the terminal back (the screen found on it, the
+// cursor shown); going on shows the message again, and it still waits.
+TEST(TerminalDeviceTest, AStopWhileTheMessageIsUpGivesTheTerminalBack) {
+  Child child = StartOnPty(TakeTypedKeys, {.Columns = 80, .Rows = 24, .CatchErrors = true});
+  PlayedTerminal terminal(child.Master, {});
+  const std::u32string before = U"C:\\>zefapp";
+  terminal.Preset(3, 1, before, 4, 1);
+  ASSERT_TRUE(WaitForMessage(terminal, "80x24"));
+  kill(child.Program, SIGTSTP);
+  double seconds = 0;
+  EXPECT_TRUE(WaitForState(child.Program, 'T', 10s, seconds));
+  EXPECT_TRUE(WaitUntil([&] { return !terminal.Alternate() && terminal.CursorShown(); }, 5s));
+  EXPECT_TRUE(terminal.RowText(3, int(before.size())) == before);
+  termios stopped;
+  tcgetattr(child.Slave, &stopped);
+  EXPECT_TRUE(SameSettings(child.Found, stopped));
+  kill(child.Program, SIGCONT);
+  EXPECT_TRUE(WaitForMessage(terminal, "80x24")) << "not shown again after going on";
+  ASSERT_EQ(write(child.Master, "q", 1), 1);
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 69);
+  EXPECT_FALSE(ReadAll(child.Errors).empty());
+  CloseChild(child);
+}
+
 // The probe's glyph and anything the terminal showed of the question for the cursor
-// style are rubbed out before the first frame: the show's clear (which tmux and this
+// style are rubbed out before the first frame, and nothing right of them: the show's clear (which tmux and this
 // played terminal move into the history) finds the row as it was.
 TEST(TerminalDeviceTest, TheProbeLeavesNothingInTheHistory) {
   struct Case {
@@ -1274,6 +1301,7 @@ TEST(TerminalDeviceTest, TheProbeLeavesNothingInTheHistory) {
       {"answers", {}},
       {"never answers", {.AnswersCursorReports = false}},
       {"answers the style too", {.CursorStyle = 2}},
+      {"shows the question for the style", {.ShowsStrings = true}},
   };
   const std::u32string before = U"abcd     xyz";
   for (const Case& c : cases) {
