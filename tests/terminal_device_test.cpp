@@ -1411,10 +1411,10 @@ TEST(TerminalDeviceTest, ColoursAndQuestionsFollowWhatStandsBetween) {
        {{"TERM", "screen.xterm-256color"}, {"STY", "1.pts-0.host"}, {"COLORTERM", "truecolor"}}, false, false},
       {"an xterm started inside screen",
        {{"TERM", "xterm-256color"}, {"STY", "1.pts-0.host"}, {"COLORTERM", "truecolor"}}, true, true},
-      {"tmux", {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"COLORTERM", "truecolor"}}, false, true},
-      {"tmux as screen", {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"COLORTERM", "truecolor"}}, false, true},
+      {"tmux", {{"TERM", "tmux-256color"}, {"TMUX", "tmux-socket,1,0"}, {"COLORTERM", "truecolor"}}, false, true},
+      {"tmux as screen", {{"TERM", "screen"}, {"TMUX", "tmux-socket,1,0"}, {"COLORTERM", "truecolor"}}, false, true},
       {"an xterm started inside tmux",
-       {{"TERM", "xterm-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"COLORTERM", "truecolor"}}, true, true},
+       {{"TERM", "xterm-256color"}, {"TMUX", "tmux-socket,1,0"}, {"COLORTERM", "truecolor"}}, true, true},
   };
   static const Case* current;
   for (const Case& c : cases) {
