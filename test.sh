@@ -19,13 +19,36 @@ Minutes() {
   printf '%d min %02d s' $((seconds / 60)) $((seconds % 60))
 }
 
+# The stages, and a line when one fails: which stopped, and which did not run.
+stages=("build and test" "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+  "fuzz, bounded" "the page for web browsers, and whole calls of it in chromium")
+stage=0  # the set-up
+SayWhereItStopped() {
+  local status=$? i notRun=()
+  [ $status -ne 0 ] || return 0
+  for ((i = stage + 1; i <= ${#stages[@]}; ++i)); do notRun+=("$i/${#stages[@]} ${stages[i - 1]}"); done
+  local where="the set-up" rest="the stages before it passed"
+  [ $stage -eq 0 ] || where="stage $stage/${#stages[@]} (${stages[stage - 1]})"
+  [ ${#notRun[@]} -eq 0 ] || rest="not run: $(printf '%s, ' "${notRun[@]}" | sed 's/, $//')"
+  echo "== test.sh stopped: $where failed after $(Minutes "$started"); $rest" >&2
+}
+trap SayWhereItStopped EXIT
+
+# StartStage N: the stage's heading.
+StartStage() {
+  stage=$1
+  echo "== $stage/${#stages[@]} ${stages[stage - 1]}"
+}
+
 echo "== set-up: the packages the build and the tests need"
 # man-db and mandoc read and lint the manual page, dpkg-dev makes the Debian package and
-# lintian checks it, util-linux brings setpriv, prlimit and setsid; ansilove draws the
-# pictures, asciinema plays the recording; locales the sources of the IBM437 locale that
-# a terminal device test makes for itself.
+# lintian checks it, file is what CPack looks at its dependencies with; util-linux brings
+# setpriv, prlimit and setsid, procps pgrep; ansilove draws the pictures, asciinema plays
+# the recording; locales the sources of the IBM437 locale that a terminal device test
+# makes for itself; screen the GNU screen the colours are tried in; xvfb, xterm, its
+# fonts and xdotool the real xterm the cursor style is tried in.
 tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
-  util-linux ansilove asciinema locales
+  file util-linux procps ansilove asciinema locales screen xvfb xterm xfonts-base xdotool
 # emscripten builds the page, chromium runs it (puppeteer-core, from npm, drives it).
 tools/install-packages.sh emscripten chromium
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
@@ -43,13 +66,13 @@ TestStage() {
   tools/run-tests.sh "$1" "$2"
 }
 
-echo "== 1/4 build and test"
+StartStage 1
 TestStage dev build
 
-echo "== 2/4 build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+StartStage 2
 TestStage sanitize build-sanitize
 
-echo "== 3/4 fuzz, bounded"
+StartStage 3
 tools/build.sh fuzz
 fuzzers=(build-fuzz/fuzz/*_fuzz)
 if [ ! -x "${fuzzers[0]}" ]; then
@@ -73,7 +96,7 @@ for fuzzer in "${fuzzers[@]}"; do
   rm -rf "$work"
 done
 
-echo "== 4/4 the page for web browsers, and whole calls of it in chromium"
+StartStage 4
 # A page that cannot be built fails the stage, as a test that cannot run does.
 tools/build.sh web
 tools/build.sh web browser_driver

@@ -63,10 +63,15 @@ void ModelStart() {
     model.View.Colours = model.Colours;
     model.View.RawBytes = false;
     model.Out.Length = 0;
-    // The terminal device's start asks where the cursor is before and after one box
-    // glyph (the double line, in UTF-8), in a write of its own.
-    static const char widthProbe[] = "\x1b[6n\xe2\x95\x90\x1b[6n";
-    AppendOutput(model.Out, widthProbe, sizeof widthProbe - 1);
+    // The terminal device's start asks where the cursor is, for its style (DECRQSS),
+    // where the cursor is again, then once more after one box glyph (the double line, in
+    // UTF-8), with the cursor saved before and restored after, in a write of its own;
+    // then it rubs out what that covered: zefbench-pty answers the n-th question with
+    // column n, so two cells.
+    static const char probe[] = "\x1b" "7\x1b[6n\x1bP$q q\x1b\\\x1b[6n\xe2\x95\x90\x1b[6n\x1b" "8";
+    AppendOutput(model.Out, probe, sizeof probe - 1);
+    Emit(model, 0);
+    AppendOutput(model.Out, "\x1b[2X", 4);
     Emit(model, 0);
   }
 }

@@ -7,7 +7,8 @@
 //   - the state stays within its bounds;
 //   - an unasked sequence arriving between keys is swallowed whole: the keys are those
 //     of the same input without it; a cursor position report among them is handed to
-//     the reports sink, once;
+//     the reports sink, once, and a cursor style report (DECRQSS's answer) to the styles
+//     sink, once, with its style;
 //   - a known key's sequence arriving between keys gives exactly that key;
 //   - a quiet moment is a full reset: what follows decodes as if from the start, so the
 //     keys are those of each stretch between quiet moments decoded on its own.
@@ -27,7 +28,9 @@ namespace {
 
 std::vector<KeyCode>* KeysOut;
 int* ReportsOut;
+std::vector<int>* StylesOut;
 void Collect(KeyCode key) { KeysOut->push_back(key); }
+void CollectStyle(int style) { StylesOut->push_back(style); }
 
 void CollectReport(int row, int column) {
   if (row < 0 || row > 9999 || column < 0 || column > 9999) Fail();
@@ -38,14 +41,16 @@ struct Decoding {
   KeyDecoder Decoder;
   std::vector<KeyCode> Keys;
   int Reports;
+  std::vector<int> Styles;
 };
 
 TypedText Typed;
 
 void Start(Decoding& d) {
-  StartKeyDecoder(d.Decoder, Collect, CollectReport, Typed);
+  StartKeyDecoder(d.Decoder, Collect, CollectReport, Typed, CollectStyle);
   d.Keys.clear();
   d.Reports = 0;
+  d.Styles.clear();
 }
 
 // ---- What a key may be -----------------------------------------------------------------
@@ -84,6 +89,7 @@ void CheckBounds(const KeyDecoder& d) {
 void FeedByte(Decoding& d, uint8_t byte) {
   KeysOut = &d.Keys;
   ReportsOut = &d.Reports;
+  StylesOut = &d.Styles;
   size_t before = d.Keys.size();
   FeedKeyByte(d.Decoder, byte);
   if (d.Keys.size() - before > 2) Fail();
@@ -98,6 +104,7 @@ void FeedBytes(Decoding& d, const std::string& bytes) {
 void FeedQuiet(Decoding& d) {
   KeysOut = &d.Keys;
   ReportsOut = &d.Reports;
+  StylesOut = &d.Styles;
   size_t before = d.Keys.size();
   FeedKeyTimeout(d.Decoder);
   if (d.Keys.size() - before > static_cast<size_t>(KeyDecoderHeldBytes)) Fail();
@@ -142,20 +149,35 @@ std::string UnaskedBytes(FuzzedDataProvider& in, int kind) {
       std::string osc = "\x1b]" + Number(in) + ";" + StringBody(in);
       return osc + (in.ConsumeBool() ? "\a" : "\x1b\\");
     }
-    case 11: return "\x1bP" + StringBody(in) + "\x1b\\";  // DCS
+    case 11: {  // DCS, but not the answer to the cursor style (case 14)
+      std::string body = StringBody(in);
+      if (!body.empty() && body.back() == 'q') body.back() = 'x';
+      return "\x1bP" + body + "\x1b\\";
+    }
     case 12: return std::string("\x1b") + (in.ConsumeBool() ? "_" : "^") + StringBody(in) + "\x1b\\";
-    default: return "\x1bX" + StringBody(in) + "\x1b\\";  // SOS
+    case 13: return "\x1bX" + StringBody(in) + "\x1b\\";  // SOS
   }
+  return "";
 }
 
 struct Unasked {
   std::string Bytes;
   bool CursorReport;
+  int Style;  // the cursor style it reports, or -1
 };
 
+// DECRQSS's answer for the cursor style: DCS Ps $ r n SP q, ended by ST or BEL.
+Unasked CursorStyleAnswer(FuzzedDataProvider& in) {
+  int style = in.ConsumeIntegralInRange(0, 6);
+  std::string answer = std::string("\x1bP") + (in.ConsumeBool() ? "1" : "0") + "$r" +
+                       std::to_string(style) + " q" + (in.ConsumeBool() ? "\a" : "\x1b\\");
+  return {answer, false, style};
+}
+
 Unasked UnaskedSequence(FuzzedDataProvider& in) {
-  int kind = in.ConsumeIntegralInRange(0, 13);
-  return {UnaskedBytes(in, kind), kind == 7};
+  int kind = in.ConsumeIntegralInRange(0, 14);
+  if (kind == 14) return CursorStyleAnswer(in);
+  return {UnaskedBytes(in, kind), kind == 7, -1};
 }
 
 struct KnownKey {
@@ -209,10 +231,14 @@ void FeedUnasked(Run& run, const Unasked& sequence) {
   if (KeyDecoderWaiting(run.Full.Decoder)) return;
   size_t before = run.Full.Keys.size();
   int reportsBefore = run.Full.Reports;
+  size_t stylesBefore = run.Full.Styles.size();
   FeedBytes(run.Full, sequence.Bytes);
   FeedBytes(run.Stretch, sequence.Bytes);
   if (run.Full.Keys.size() != before || KeyDecoderWaiting(run.Full.Decoder)) Fail();
   if (run.Full.Reports - reportsBefore != (sequence.CursorReport ? 1 : 0)) Fail();
+  size_t styles = run.Full.Styles.size() - stylesBefore;
+  if (styles != (sequence.Style >= 0 ? 1u : 0u)) Fail();
+  if (styles == 1 && run.Full.Styles.back() != sequence.Style) Fail();
 }
 
 void Known(Run& run, const KnownKey& known) {

@@ -23,6 +23,7 @@ struct KeyCase {
   std::vector<std::string> Feeds;  // each fed as one read
   std::vector<KeyCode> Keys;
   std::vector<Report> Reports = {};
+  std::vector<int> Styles = {};  // cursor styles reported (DECRQSS answers)
 };
 
 const KeyCase KeyCases[] = {
@@ -115,6 +116,20 @@ const KeyCase KeyCases[] = {
     {"OSC with a CR inside", {"\x1b]52;c;SFBI\r\x1b\\x"}, {Key('x')}},
     {"DCS split", {"\x1bP>|xterm(", "PH)\x1b", "\\x"}, {Key('x')}},
     {"cursor report split", {"\x1b[25;", "80", "Rx"}, {Key('x')}, {{25, 80}}},
+    // DECRQSS answers for the cursor style: DCS Ps $ r n SP q ST.
+    {"cursor style, xterm's valid 1", {"\x1bP1$r2 q\x1b\\x"}, {Key('x')}, {}, {2}},
+    {"cursor style, the manual's valid 0", {"\x1bP0$r4 q\x1b\\"}, {}, {}, {4}},
+    {"cursor style closed by BEL", {"\x1bP1$r6 q\ax"}, {Key('x')}, {}, {6}},
+    {"cursor style 0", {"\x1bP1$r0 q\x1b\\"}, {}, {}, {0}},
+    {"cursor style split", {"\x1bP1$", "r1 ", "q\x1b", "\\x"}, {Key('x')}, {}, {1}},
+    {"cursor style past 6", {"\x1bP1$r7 q\x1b\\x"}, {Key('x')}},
+    {"cursor style of many digits", {"\x1bP1$r12 q\x1b\\x"}, {Key('x')}},
+    {"cursor style without a number", {"\x1bP1$r q\x1b\\x"}, {Key('x')}},
+    {"invalid request", {"\x1bP0$r\x1b\\x"}, {Key('x')}},
+    {"another setting's answer", {"\x1bP1$r0m\x1b\\x"}, {Key('x')}},
+    {"an OSC that looks like it", {"\x1b]1$r2 q\x1b\\x"}, {Key('x')}},
+    {"typed as Alt-P, never closed", {"\x1bP1$r2 q", Quiet},
+     {Ext(25), Key('1'), Key('$'), Key('r'), Key('2'), Key(' '), Key('q')}},
     // A string that nothing closes in time was typed: Alt with a key, then keys.
     {"OSC that never ends, then typing", {"\x1b]0;abc", Quiet, "x"},
      {Key(27), Key(']'), Key('0'), Key(';'), Key('a'), Key('b'), Key('c'), Key('x')}},
@@ -171,14 +186,17 @@ const KeyCase Cp437KeyCases[] = {
 
 std::vector<KeyCode> Decoded;
 std::vector<Report> Reported;
+std::vector<int> StylesReported;
 
 std::vector<KeyCode> Decode(const std::vector<std::string>& feeds, TypedText typed = TypedText::Utf8) {
   KeyDecoder decoder;
   StartKeyDecoder(
       decoder, [](KeyCode key) { Decoded.push_back(key); },
-      [](int row, int column) { Reported.emplace_back(row, column); }, typed);
+      [](int row, int column) { Reported.emplace_back(row, column); }, typed,
+      [](int style) { StylesReported.push_back(style); });
   Decoded.clear();
   Reported.clear();
+  StylesReported.clear();
   for (const std::string& feed : feeds) {
     if (feed == Quiet) {
       EXPECT_TRUE(KeyDecoderWaiting(decoder)) << "a wait fed while nothing was held";
@@ -206,6 +224,7 @@ void ExpectEachCase(const KeyCase (&cases)[Count], TypedText typed, bool byteByB
   for (const KeyCase& c : cases) {
     EXPECT_EQ(Decode(byteByByte ? ByteByByte(c.Feeds) : c.Feeds, typed), c.Keys) << c.What;
     EXPECT_EQ(Reported, c.Reports) << c.What;
+    EXPECT_EQ(StylesReported, c.Styles) << c.What;
   }
 }
 

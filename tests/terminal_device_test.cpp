@@ -113,6 +113,8 @@ Child StartOnPty(void (*body)(), PtyStart how = {}) {
       dup2(report[1], STDOUT_FILENO);
       close(report[0]), close(report[1]);
       if (how.CatchErrors) dup2(errors[1], STDERR_FILENO);
+      // The terminal the tests run in is not the pty's.
+      unsetenv("KONSOLE_VERSION"), unsetenv("STY"), unsetenv("TMUX");
       if (how.Setup) how.Setup();
       StartDevice();
       StartConsole();
@@ -177,12 +179,17 @@ struct TerminalPlay {
   bool WindowOperations = false;    // CSI 8;rows;cols t resizes the pty
   int MaxRows = 1000;               // what the screen has room for
   const char* TypedAtFirstQuestion = "";  // typed when the first CSI 6n arrives, before the answer
+  int CursorStyle = -1;  // the DECSCUSR style it has and tells DECRQSS (-1: does not answer)
+  const char* SizeAfterGlyph = nullptr;  // the pty resized to this at the CSI 6n after a ═
+  bool ShowsStrings = false;  // draws what a DCS or OSC holds, as a terminal that knows none
 };
 
 // Reads what the program sends as a terminal would: draws the characters into its cells
 // (one column each, or two for the ambiguous-width ones where set so), follows the
-// cursor moves and erases, answers CSI 6n with where its cursor is and, with window
-// operations, resizes the pty as asked. Every byte is kept in Shown.
+// cursor moves and erases, the alternate screen, the cursor's visibility and style,
+// answers CSI 6n with where its cursor is, DECRQSS for the cursor style when it is set
+// to, and with window operations resizes the pty as asked. A clear moves the rows
+// written into the history, as tmux does. Every byte is kept in Shown.
 struct PlayedTerminal {
   static constexpr int Width = 300, Height = 100;
   enum class State { Ground, Escape, Csi, String, StringEscape };
@@ -192,16 +199,22 @@ struct PlayedTerminal {
   std::mutex Lock;
   std::string Shown;
   std::u32string Cells = std::u32string(Width * Height, U' ');
+  std::u32string MainCells;  // the main screen while the alternate one is shown
+  std::vector<std::u32string> History;
+  bool OnAlternate = false, CursorVisible = true;
+  int Style = 0;
   int Row = 1, Column = 1, SavedRow = 1, SavedColumn = 1;
   int Questions = 0;
+  bool GlyphSinceQuestion = false;
   State Parse = State::Ground;
-  std::string Parameters;
+  std::string Parameters, Text;
   char32_t CodePoint = 0;
   int Utf8Left = 0;
   std::atomic<bool> Stop{false};
   std::thread Reader;
 
   PlayedTerminal(int master, TerminalPlay play) : Play(std::move(play)), Master(master) {
+    if (Play.CursorStyle >= 0) Style = Play.CursorStyle;
     Reader = std::thread([this] { Read(); });
   }
   ~PlayedTerminal() {
@@ -224,6 +237,19 @@ struct PlayedTerminal {
     std::lock_guard<std::mutex> hold(Lock);
     return Cells.substr(static_cast<size_t>((row - 1) * Width), static_cast<size_t>(length));
   }
+  // The screen shown, rows joined by newlines, each cut to the pty's width.
+  std::u32string ScreenText() {
+    std::lock_guard<std::mutex> hold(Lock);
+    winsize size = Size();
+    std::u32string text;
+    for (int row = 0; row < size.ws_row && row < Height; ++row)
+      text += Cells.substr(static_cast<size_t>(row * Width), size.ws_col) + U"\n";
+    return text;
+  }
+  std::vector<std::u32string> HistoryRows() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return History;
+  }
   std::pair<int, int> Cursor() {
     std::lock_guard<std::mutex> hold(Lock);
     return {Row, Column};
@@ -231,6 +257,18 @@ struct PlayedTerminal {
   int QuestionsAsked() {
     std::lock_guard<std::mutex> hold(Lock);
     return Questions;
+  }
+  bool Alternate() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return OnAlternate;
+  }
+  int CursorStyleNow() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Style;
+  }
+  bool CursorShown() {
+    std::lock_guard<std::mutex> hold(Lock);
+    return CursorVisible;
   }
 
   void Read() {
@@ -258,6 +296,7 @@ struct PlayedTerminal {
       case State::Escape:
         Parse = b == '[' ? State::Csi : b == ']' || b == 'P' ? State::String : State::Ground;
         Parameters.clear();
+        Text.clear();
         if (b == '7') SavedRow = Row, SavedColumn = Column;
         if (b == '8') Row = SavedRow, Column = SavedColumn;
         return;
@@ -268,8 +307,12 @@ struct PlayedTerminal {
       case State::String:
         if (b == 0x07) Parse = State::Ground;
         if (b == 0x1B) Parse = State::StringEscape;
+        if (b != 0x07 && b != 0x1B) Text.push_back(static_cast<char>(b));
         return;
-      case State::StringEscape: Parse = State::Ground; return;
+      case State::StringEscape:
+        Parse = State::Ground;
+        if (b == '\\') StringDone();
+        return;
     }
   }
 
@@ -292,6 +335,7 @@ struct PlayedTerminal {
   void Draw(char32_t character) {
     bool ambiguous = character >= 0x2500 && character <= 0x259F;  // box, block, shade
     int width = Play.DrawsAmbiguousWide && ambiguous ? 2 : 1;
+    if (character == U'\u2550') GlyphSinceQuestion = true;
     Cells[static_cast<size_t>((Row - 1) * Width + Column - 1)] = character;
     if (width == 2) Cells[static_cast<size_t>((Row - 1) * Width + Column)] = 0;
     Column = std::min(Column + width, int(Size().ws_col));
@@ -309,6 +353,12 @@ struct PlayedTerminal {
   void Control(char final) {
     std::vector<int> n = Numbers();
     int first = std::max(n[0], 1);
+    bool priv = !Parameters.empty() && Parameters[0] == '?';
+    if (priv) return PrivateMode(n[0], final == 'h');
+    if (!Parameters.empty() && Parameters.back() == ' ') {
+      if (final == 'q') Style = n[0];
+      return;
+    }
     switch (final) {
       case 'n': if (Parameters == "6") Answer(); return;
       case 't': if (n.size() == 3 && n[0] == 8) Resize(n[2], n[1]); return;
@@ -322,24 +372,68 @@ struct PlayedTerminal {
       case 'X':
         for (int i = 0; i < first; ++i) Cells[static_cast<size_t>((Row - 1) * Width + Column - 1 + i)] = U' ';
         return;
-      case 'J': if (n[0] == 2) Cells.assign(Cells.size(), U' '); return;
+      case 'J': if (n[0] == 2) Clear(); return;
     }
+  }
+
+  void PrivateMode(int mode, bool on) {
+    if (mode == 25) CursorVisible = on;
+    if (mode != 1049 || on == OnAlternate) return;
+    if (on) {
+      SavedRow = Row, SavedColumn = Column;
+      MainCells = Cells;
+      Cells.assign(Cells.size(), U' ');
+    } else {
+      Cells = MainCells;
+      Row = SavedRow, Column = SavedColumn;
+    }
+    OnAlternate = on;
+  }
+
+  // On the main screen the rows written go into the history first.
+  void Clear() {
+    if (!OnAlternate) {
+      int rows = Size().ws_row;
+      for (int row = 0; row < rows && row < Height; ++row) {
+        std::u32string text = Cells.substr(static_cast<size_t>(row * Width), Width);
+        if (text.find_first_not_of(U' ') != std::u32string::npos) History.push_back(text);
+      }
+    }
+    Cells.assign(Cells.size(), U' ');
+  }
+
+  void StringDone() {
+    if (Play.ShowsStrings)
+      for (char c : Text) Draw(static_cast<unsigned char>(c));
+    if (Text == "$q q" && Play.CursorStyle >= 0) Reply("\x1bP1$r" + std::to_string(Style) + " q\x1b\\");
+  }
+
+  void Reply(const std::string& reply) {
+    EXPECT_EQ(write(Master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
   }
 
   void Answer() {
-    std::string reply = ++Questions == 1 ? Play.TypedAtFirstQuestion : "";
-    if (Play.AnswersCursorReports) reply += "\x1b[" + std::to_string(Row) + ";" + std::to_string(Column) + "R";
-    if (!reply.empty()) {
-      EXPECT_EQ(write(Master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    ++Questions;
+    std::string reply = Questions == 1 ? Play.TypedAtFirstQuestion : "";
+    if (GlyphSinceQuestion && Play.SizeAfterGlyph) {
+      int columns = 0, rows = 0;
+      std::sscanf(Play.SizeAfterGlyph, "%dx%d", &columns, &rows);
+      SetSize(columns, rows);
     }
+    GlyphSinceQuestion = false;
+    if (Play.AnswersCursorReports) reply += "\x1b[" + std::to_string(Row) + ";" + std::to_string(Column) + "R";
+    if (!reply.empty()) Reply(reply);
+  }
+
+  void SetSize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(Master, TIOCSWINSZ, &size);
   }
 
   void Resize(int columns, int rows) {
-    if (!Play.WindowOperations) return;
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(std::min(rows, Play.MaxRows));
-    ioctl(Master, TIOCSWINSZ, &size);
+    if (Play.WindowOperations) SetSize(columns, std::min(rows, Play.MaxRows));
   }
 };
 
@@ -589,34 +683,29 @@ void TakeTypedKeys() {
   Device.Leave(0, keys);
 }
 
-// Each refusal: one line on standard error, exit code 69, the settings and the size as
-// found. Too small: the line says the size found and what to do.
-TEST(TerminalDeviceTest, ATooSmallTerminalIsRefusedWithItsSize) {
+// A terminal that gives no size, or loses it while the start asks about its cursor,
+// cannot be waited for: one line on standard error, exit code 69, the settings as found.
+TEST(TerminalDeviceTest, ATerminalThatGivesNoSizeIsRefused) {
   struct Case {
     const char* What;
     int Columns, Rows;
     TerminalPlay Play;
-    const char* Line;
   };
   const Case cases[] = {
-      {"ignores the request to grow", 80, 24, {},
-       "zefapp needs a terminal of at least 80 columns and 25 rows; this one is 80x24: make the "
-       "window at least 80x25 and start it again.\n"},
-      {"grows too little", 70, 24, {.WindowOperations = true, .MaxRows = 24},
-       "zefapp needs a terminal of at least 80 columns and 25 rows; this one is 70x24: make the "
-       "window at least 80x25 and start it again.\n"},
-      {"gives no size", 0, 0, {},
-       "zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no size: set it "
-       "(stty cols 80 rows 25) and start it again.\n"},
+      {"gives none", 0, 0, {}},
+      {"asked to grow, gives none", 0, 0, {.WindowOperations = true, .MaxRows = 0}},
+      {"loses it during the probe", 80, 25, {.SizeAfterGlyph = "0x0"}},
   };
   for (const Case& c : cases) {
     Child child = StartOnPty(TakeTypedKeys, {.Columns = c.Columns, .Rows = c.Rows, .CatchErrors = true});
     PlayedTerminal terminal(child.Master, c.Play);
-    EXPECT_EQ(ReadAll(child.Errors), c.Line) << c.What;
+    EXPECT_EQ(ReadAll(child.Errors),
+              "zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no size: "
+              "set it (stty cols 80 rows 25) and start it again.\n")
+        << c.What;
     EXPECT_EQ(ExitCodeWithin(child.Pid, 10), TerminalRefusedExitCode) << c.What;
-    std::string found = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(SizeOf(child.Master), found) << c.What;
+    EXPECT_EQ(terminal.ShownBytes().find("\x1b[2J"), std::string::npos) << c.What << ": drawn";
     termios after;
     tcgetattr(child.Slave, &after);
     EXPECT_TRUE(SameSettings(child.Found, after)) << c.What;
@@ -695,7 +784,7 @@ TEST(TerminalDeviceTest, ATerminalThatDrawsBoxGlyphsWideIsRefused) {
     std::string errors = ReadAll(child.Errors);
     EXPECT_EQ(ExitCodeWithin(child.Pid, 10), c.Refused ? TerminalRefusedExitCode : 0) << c.What;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(terminal.QuestionsAsked(), 2) << c.What;
+    EXPECT_EQ(terminal.QuestionsAsked(), 3) << c.What;
     if (!c.Refused) {
       EXPECT_EQ(keys, "ab") << c.What;
       EXPECT_EQ(errors, "") << c.What;
@@ -1050,6 +1139,388 @@ TEST(TerminalDeviceTest, InputLeftUnreadAtTheEndIsThrownAway) {
     drain.reset();
     close(child.Master), close(child.Slave), close(child.Report);
   }
+}
+
+// ---- The first minute: a window too small, the probe, the cursor's style ----------------
+
+std::u32string FromUtf8(const std::string& text) {
+  std::u32string wide;
+  for (char c : text) wide += static_cast<char32_t>(static_cast<unsigned char>(c));
+  return wide;
+}
+
+bool Shows(PlayedTerminal& terminal, const std::string& text) {
+  return terminal.ScreenText().find(FromUtf8(text)) != std::u32string::npos;
+}
+
+bool WaitForMessage(PlayedTerminal& terminal, const std::string& size) {
+  return WaitUntil([&] { return terminal.Alternate() && Shows(terminal, "one is " + size) &&
+                                Shows(terminal, "80x25"); },
+                   10s);
+}
+
+void ResizePty(int master, int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master, TIOCSWINSZ, &size);
+}
+
+void SetKonsole() { setenv("KONSOLE_VERSION", "221203", 1); }
+
+// Reports the keys the show found typed, and the size it started at.
+void ReportKeysAndSize() {
+  Pause(300);
+  std::string keys;
+  while (KeyWaiting()) keys += static_cast<char>(GetKey());
+  Device.Leave(0, keys + "@" + SizeOf(Tty.Fd));
+}
+
+// Too small after the request to grow (or without one, in Konsole), the terminal is kept:
+// a message on the alternate screen says what the show needs and the size it has, again
+// after every resize; keys typed meanwhile are dropped; the moment the window is 80x25
+// the screen found comes back and the show starts.
+TEST(TerminalDeviceTest, ATooSmallWindowWaitsWithAMessageUntilItIsLargeEnough) {
+  struct Case {
+    const char* What;
+    int Columns, Rows;
+    TerminalPlay Play;
+    void (*Setup)();
+    const char* SizeShown;
+  };
+  const Case cases[] = {
+      {"ignores the request to grow", 80, 24, {}, nullptr, "80x24"},
+      {"grows too little, given back", 70, 24, {.WindowOperations = true, .MaxRows = 24}, nullptr, "70x24"},
+      {"Konsole, never asked", 80, 24, {.WindowOperations = true}, SetKonsole, "80x24"},
+  };
+  for (const Case& c : cases) {
+    Child child = StartOnPty(ReportKeysAndSize, {.Columns = c.Columns, .Rows = c.Rows,
+                                                 .Setup = c.Setup, .CatchErrors = true});
+    PlayedTerminal terminal(child.Master, c.Play);
+    ASSERT_TRUE(WaitForMessage(terminal, c.SizeShown)) << c.What << ":\n" << terminal.ShownBytes();
+    EXPECT_FALSE(terminal.CursorShown()) << c.What;
+    if (c.Setup == SetKonsole) {
+      EXPECT_EQ(terminal.ShownBytes().find("\x1b[8;"), std::string::npos) << c.What << ": asked to grow";
+    }
+    ASSERT_EQ(write(child.Master, "ab\r", 3), 3);
+    ResizePty(child.Master, 60, 20);
+    EXPECT_TRUE(WaitForMessage(terminal, "60x20")) << c.What << ": not drawn again after a resize";
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(StateOf(child.Program), 'S') << c.What << ": the message should wait";
+    ResizePty(child.Master, 80, 25);
+    EXPECT_EQ(ReadAll(child.Report), "@80x25") << c.What << ": typed while waiting, or the size";
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 0) << c.What;
+    EXPECT_EQ(ReadAll(child.Errors), "") << c.What;
+    std::string shown = terminal.ShownBytes();
+    size_t left = shown.rfind("\x1b[?1049l"), firstFrame = shown.find("\x1b[?7l");
+    EXPECT_TRUE(left != std::string::npos && left < firstFrame) << c.What << ": the message not left first";
+    for (const std::u32string& row : terminal.HistoryRows())
+      EXPECT_EQ(row.find(U"zefapp"), std::u32string::npos) << c.What << ": the message in the history";
+    CloseChild(child);
+  }
+}
+
+// Esc, q and Ctrl-C leave the message as a refusal: exit code 69, the line of today with
+// the size the window has, the screen, the cursor, the settings and the size as found,
+// nothing typed left for the shell; an ending signal ends it as everywhere.
+TEST(TerminalDeviceTest, LeavingTheMessageGivesTheTerminalBackAsFound) {
+  struct Case {
+    const char* What;
+    const char* Typed;
+    int Signal;
+    int ExitCode;
+  };
+  for (Case c : {Case{"Esc", "\x1b", 0, 69}, Case{"q", "q", 0, 69}, Case{"Ctrl-C", "\x03", 0, 69},
+                 Case{"SIGTERM", "", SIGTERM, 143}, Case{"SIGHUP", "", SIGHUP, 129}}) {
+    Child child = StartOnPty(TakeTypedKeys, {.Columns = 80, .Rows = 24, .CatchErrors = true});
+    PlayedTerminal terminal(child.Master, {});
+    const std::u32string before = U"C:\\>zefapp   typed before";
+    terminal.Preset(3, 1, before, 4, 1);
+    ASSERT_TRUE(WaitForMessage(terminal, "80x24")) << c.What;
+    ASSERT_EQ(write(child.Master, "xy", 2), 2);
+    std::this_thread::sleep_for(100ms);
+    if (c.Signal) {
+      kill(child.Program, c.Signal);
+    } else {
+      ASSERT_EQ(write(child.Master, c.Typed, std::strlen(c.Typed)), ssize_t(std::strlen(c.Typed)));
+    }
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), c.ExitCode) << c.What;
+    EXPECT_EQ(ReadAll(child.Errors),
+              c.Signal ? ""
+                       : "zefapp needs a terminal of at least 80 columns and 25 rows; this one is "
+                         "80x24: make the window at least 80x25 and start it again.\n")
+        << c.What;
+    EXPECT_EQ(ReadAll(child.Report), "") << c.What;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(terminal.Alternate()) << c.What;
+    EXPECT_TRUE(terminal.RowText(3, int(before.size())) == before) << c.What << ": the screen found";
+    EXPECT_EQ(terminal.Cursor(), std::make_pair(4, 1)) << c.What;
+    EXPECT_TRUE(terminal.CursorShown()) << c.What;
+    EXPECT_EQ(SizeOf(child.Master), "80x24") << c.What;
+    termios after;
+    tcgetattr(child.Slave, &after);
+    EXPECT_TRUE(SameSettings(child.Found, after)) << c.What;
+    EXPECT_EQ(UnreadInput(child.Slave), 0) << c.What << ": left for the shell";
+    CloseChild(child);
+  }
+}
+
+// A stop while the message is up gives the terminal back (the screen found on it, the
+// cursor shown); going on shows the message again, and it still waits.
+TEST(TerminalDeviceTest, AStopWhileTheMessageIsUpGivesTheTerminalBack) {
+  Child child = StartOnPty(TakeTypedKeys, {.Columns = 80, .Rows = 24, .CatchErrors = true});
+  PlayedTerminal terminal(child.Master, {});
+  const std::u32string before = U"C:\\>zefapp";
+  terminal.Preset(3, 1, before, 4, 1);
+  ASSERT_TRUE(WaitForMessage(terminal, "80x24"));
+  kill(child.Program, SIGTSTP);
+  double seconds = 0;
+  EXPECT_TRUE(WaitForState(child.Program, 'T', 10s, seconds));
+  EXPECT_TRUE(WaitUntil([&] { return !terminal.Alternate() && terminal.CursorShown(); }, 5s));
+  EXPECT_TRUE(terminal.RowText(3, int(before.size())) == before);
+  termios stopped;
+  tcgetattr(child.Slave, &stopped);
+  EXPECT_TRUE(SameSettings(child.Found, stopped));
+  kill(child.Program, SIGCONT);
+  EXPECT_TRUE(WaitForMessage(terminal, "80x24")) << "not shown again after going on";
+  ASSERT_EQ(write(child.Master, "q", 1), 1);
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 69);
+  EXPECT_FALSE(ReadAll(child.Errors).empty());
+  CloseChild(child);
+}
+
+// The probe's glyph and anything the terminal showed of the question for the cursor
+// style are rubbed out before the first frame, and nothing right of them: the show's clear (which tmux and this
+// played terminal move into the history) finds the row as it was.
+TEST(TerminalDeviceTest, TheProbeLeavesNothingInTheHistory) {
+  struct Case {
+    const char* What;
+    TerminalPlay Play;
+  };
+  const Case cases[] = {
+      {"answers", {}},
+      {"never answers", {.AnswersCursorReports = false}},
+      {"answers the style too", {.CursorStyle = 2}},
+      {"shows the question for the style", {.ShowsStrings = true}},
+  };
+  const std::u32string before = U"abcd     xyz";
+  for (const Case& c : cases) {
+    Child child = StartOnPty(TakeTypedKeys);
+    PlayedTerminal terminal(child.Master, c.Play);
+    terminal.Preset(4, 1, before, 4, 5);
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 0) << c.What;
+    std::vector<std::u32string> history = terminal.HistoryRows();
+    ASSERT_EQ(history.size(), 1u) << c.What;
+    EXPECT_TRUE(history[0].substr(0, before.size() + 1) == before + U" ") << c.What << ": the glyph stayed";
+    CloseChild(child);
+  }
+}
+
+// With the underline cursor of the show shown, then as the body says.
+void UnderlineThenEnd() {
+  ShowCursor();
+  PutText("x");
+  Pause(300);
+  Device.Leave(0, "");
+}
+void UnderlineThenPause() {
+  ShowCursor();
+  PutText("x");
+  Pause(20000);
+}
+void UnderlineThenRestoredMode() {
+  ShowCursor();
+  PutText("x");
+  Pause(300);
+  RestoreVideoMode();
+  Pause(20000);
+}
+
+int LastCursorStyleSent(const std::string& shown) {
+  std::smatch match;
+  int style = -1;
+  for (auto at = shown.cbegin();
+       std::regex_search(at, shown.cend(), match, std::regex("\x1b\\[([0-9]*) q"));
+       at = match.suffix().first)
+    style = match[1].str().empty() ? 0 : std::stoi(match[1].str());
+  return style;
+}
+
+// A terminal that answers DECRQSS with its cursor style gets exactly that style back:
+// at the normal end, after a signal, at a stop (and the show's again once it goes on),
+// and as the default shape of the restored video mode. One that does not answer gets
+// CSI 0 q, the terminal's own default.
+TEST(TerminalDeviceTest, TheCursorStyleFoundIsGivenBack) {
+  struct Case {
+    const char* What;
+    void (*Body)();
+    int Found;      // -1: the terminal does not answer
+    int Signal;     // 0: the program ends by itself
+    int Expected;
+  };
+  const Case cases[] = {
+      {"the end", UnderlineThenEnd, 2, 0, 2},
+      {"SIGTERM", UnderlineThenPause, 4, SIGTERM, 4},
+      {"SIGQUIT", UnderlineThenPause, 6, SIGQUIT, 6},
+      {"a stop", UnderlineThenPause, 2, SIGTSTP, 2},
+      {"the video mode restored", UnderlineThenRestoredMode, 2, 0, 2},
+      {"no answer", UnderlineThenEnd, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Child child = StartOnPty(c.Body);
+    PlayedTerminal terminal(child.Master, {.CursorStyle = c.Found});
+    EXPECT_TRUE(WaitUntil([&] { return terminal.CursorStyleNow() == 3; }, 10s)) << c.What;
+    if (c.Body == UnderlineThenRestoredMode) {
+      EXPECT_TRUE(WaitUntil([&] { return LastCursorStyleSent(terminal.ShownBytes()) == c.Expected; }, 10s))
+          << c.What;
+      kill(child.Program, SIGTERM);
+    } else if (c.Signal == SIGTSTP) {
+      kill(child.Program, SIGTSTP);
+      double seconds = 0;
+      EXPECT_TRUE(WaitForState(child.Program, 'T', 10s, seconds)) << c.What;
+      EXPECT_TRUE(WaitUntil([&] { return terminal.CursorStyleNow() == c.Expected; }, 5s)) << c.What;
+      kill(child.Program, SIGCONT);
+      EXPECT_TRUE(WaitUntil([&] { return terminal.CursorStyleNow() == 3; }, 10s)) << c.What << ": going on";
+      kill(child.Program, SIGTERM);
+    } else if (c.Signal) {
+      kill(child.Program, c.Signal);
+    }
+    ExitCodeWithin(child.Pid, 10);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(terminal.CursorStyleNow(), c.Found < 0 ? 0 : c.Found) << c.What;
+    EXPECT_EQ(LastCursorStyleSent(terminal.ShownBytes()), c.Expected) << c.What;
+    CloseChild(child);
+  }
+}
+
+// The 24-bit palette only where nothing between the program and the terminal loses it;
+// the question for the cursor style not where it would show.
+TEST(TerminalDeviceTest, ColoursAndQuestionsFollowWhatStandsBetween) {
+  struct Case {
+    const char* What;
+    std::vector<std::pair<const char*, const char*>> Environment;
+    bool TrueColour, AsksStyle;
+  };
+  const Case cases[] = {
+      {"a true-colour terminal", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, true, true},
+      {"24bit", {{"TERM", "xterm"}, {"COLORTERM", "24bit"}}, true, true},
+      {"no COLORTERM", {{"TERM", "xterm-256color"}}, false, true},
+      {"the Linux console", {{"TERM", "linux"}, {"COLORTERM", "truecolor"}}, false, false},
+      {"GNU screen", {{"TERM", "screen"}, {"STY", "1.pts-0.host"}, {"COLORTERM", "truecolor"}}, false, false},
+      {"GNU screen, its own TERM",
+       {{"TERM", "screen.xterm-256color"}, {"STY", "1.pts-0.host"}, {"COLORTERM", "truecolor"}}, false, false},
+      {"an xterm started inside screen",
+       {{"TERM", "xterm-256color"}, {"STY", "1.pts-0.host"}, {"COLORTERM", "truecolor"}}, true, true},
+      {"tmux", {{"TERM", "tmux-256color"}, {"TMUX", "tmux-socket,1,0"}, {"COLORTERM", "truecolor"}}, false, true},
+      {"tmux as screen", {{"TERM", "screen"}, {"TMUX", "tmux-socket,1,0"}, {"COLORTERM", "truecolor"}}, false, true},
+      {"an xterm started inside tmux",
+       {{"TERM", "xterm-256color"}, {"TMUX", "tmux-socket,1,0"}, {"COLORTERM", "truecolor"}}, true, true},
+  };
+  static const Case* current;
+  for (const Case& c : cases) {
+    current = &c;
+    Child child = StartOnPty(DrawYellowOnBlue, {.Setup = [] {
+                                unsetenv("COLORTERM");
+                                for (auto [name, value] : current->Environment) setenv(name, value, 1);
+                              }});
+    PlayedTerminal terminal(child.Master, {});
+    EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 0) << c.What;
+    std::this_thread::sleep_for(100ms);
+    std::string shown = terminal.ShownBytes();
+    bool yellowOnBlue24 = shown.find("38;2;255;255;85") != std::string::npos &&
+                          shown.find("48;2;0;0;170") != std::string::npos;
+    bool yellowOnBlue16 = std::regex_search(shown, std::regex("\x1b\\[[0-9;]*93;44m"));
+    EXPECT_EQ(yellowOnBlue24, c.TrueColour) << c.What;
+    EXPECT_EQ(yellowOnBlue16, !c.TrueColour) << c.What;
+    EXPECT_EQ(shown.find("38;2") == std::string::npos, !c.TrueColour) << c.What;
+    EXPECT_EQ(shown.find("\x1bP$q q\x1b\\") != std::string::npos, c.AsksStyle) << c.What;
+    CloseChild(child);
+  }
+}
+
+// Fills the terminal's output queue from the program's side before it starts, as a
+// terminal that takes nothing at that moment would leave it; then tells the test.
+void FillTheQueueBeforeTheStart() {
+  int fd = open("/dev/tty", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  for (int emptyRounds = 0; emptyRounds < 5; usleep(20000)) {
+    size_t written = 0;
+    while (write(fd, "", 1) == 1) ++written;
+    emptyRounds = written == 0 ? emptyRounds + 1 : 0;
+  }
+  close(fd);
+  Shared().Ready = true;
+}
+
+// Every write of the start (the probe, the request to grow, the message) obeys an ending
+// signal within a fraction of a second while the terminal takes nothing, and a stop.
+TEST(TerminalDeviceTest, TheStartObeysSignalsWhileTheTerminalTakesNothing) {
+  struct Case {
+    int Columns, Rows;
+    int Signal;
+    int ExitCode;
+  };
+  for (Case c : {Case{80, 24, SIGTERM, 143}, Case{80, 25, SIGHUP, 129}, Case{60, 20, SIGTSTP, 143}}) {
+    ResetShared();
+    Child child = StartOnPty(PauseLong, {.Columns = c.Columns, .Rows = c.Rows,
+                                         .Setup = FillTheQueueBeforeTheStart});
+    ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(StateOf(child.Program), 'S') << c.Signal << ": not waiting for the terminal";
+    kill(child.Program, c.Signal);
+    double seconds = 0;
+    if (c.Signal == SIGTSTP) {
+      EXPECT_TRUE(WaitForState(child.Program, 'T', SignalObeyedWithin, seconds))
+          << "not stopped " << SignalObeyedWithin.count() << " s after SIGTSTP";
+      kill(child.Program, SIGCONT);
+      std::this_thread::sleep_for(100ms);
+      kill(child.Program, SIGTERM);
+    }
+    int exitCode = ExitCodeWithin(child.Pid, SignalObeyedWithin, seconds);
+    EXPECT_EQ(exitCode, c.ExitCode) << strsignal(c.Signal) << ": still running "
+                                    << SignalObeyedWithin.count() << " s after it";
+    termios after;
+    tcgetattr(child.Slave, &after);
+    EXPECT_TRUE(SameSettings(child.Found, after)) << c.Signal;
+    auto drain = std::make_unique<Drain>(child.Master);
+    if (exitCode < 0) ExitCode(child.Pid);  // it goes on once read again
+    drain.reset();
+    CloseChild(child);
+  }
+}
+
+// Draws a screen, then pauses with nothing left to write.
+void DrawThenPause() {
+  PutText("x");
+  Shared().Ready = true;
+  Pause(20000);
+}
+
+// An ending signal in a pause, the terminal's queue full but no write waiting for it:
+// the give-back finds no room within its patience, throws away what is queued and
+// writes the restore bytes into the room that makes.
+TEST(TerminalDeviceTest, TheGiveBackMakesRoomInAFullQueue) {
+  ResetShared();
+  Child child = StartOnPty(DrawThenPause);
+  {
+    Drain drain(child.Master);
+    ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
+    std::this_thread::sleep_for(200ms);
+  }
+  int flags = fcntl(child.Slave, F_GETFL);
+  fcntl(child.Slave, F_SETFL, flags | O_NONBLOCK);
+  for (int emptyRounds = 0; emptyRounds < 5; std::this_thread::sleep_for(20ms)) {
+    size_t written = 0;
+    while (write(child.Slave, "", 1) == 1) ++written;
+    emptyRounds = written == 0 ? emptyRounds + 1 : 0;
+  }
+  fcntl(child.Slave, F_SETFL, flags);
+  kill(child.Program, SIGTERM);
+  double seconds = 0;
+  EXPECT_EQ(ExitCodeWithin(child.Pid, SignalObeyedWithin, seconds), 143);
+  Drain drain(child.Master);
+  EXPECT_TRUE(WaitUntil([&] { return LeftAsFound(drain.Text()); }, 5s))
+      << "the restore bytes did not reach the terminal";
+  CloseChild(child);
 }
 
 }  // namespace

@@ -238,15 +238,39 @@ void FeedMouse(KeyDecoder& d) {
 
 // ---- Strings ---------------------------------------------------------------------------
 
+// The style in a DECRQSS answer for the cursor style, DCS Ps $ r n SP q (Ps is 1 for
+// a valid request in xterm, 0 in DEC's manuals: the style is what counts), from the
+// string's bytes after ESC P up to its end; -1 when it is something else.
+int CursorStyleInReply(const uint8_t* body, int length) {
+  if (length < 6 || !IsDigit(body[0]) || body[1] != '$' || body[2] != 'r' ||
+      body[length - 2] != ' ' || body[length - 1] != 'q')
+    return -1;
+  int style = 0;
+  for (int i = 3; i < length - 2; ++i) {
+    if (!IsDigit(body[i])) return -1;
+    if (style < 100) style = style * 10 + (body[i] - '0');
+  }
+  return style <= 6 ? style : -1;
+}
+
+// A string closed whole: a reply, swallowed, the cursor style's handed over.
+void CloseString(KeyDecoder& d, int endLength) {
+  bool dcs = d.Held[1] == 'P' && !d.Overflowed;
+  int style = dcs ? CursorStyleInReply(d.Held + 2, d.HeldLength - endLength - 2) : -1;
+  Reset(d);
+  if (style >= 0 && d.Styles) d.Styles(style);
+}
+
 // Held as it comes: until it is closed it may be typing.
 void FeedString(KeyDecoder& d, uint8_t b) {
-  if (b == 0x07 || b == 0x18 || b == 0x1A) return Reset(d);  // BEL ends it, CAN and SUB cancel
+  if (b == 0x07) return CloseString(d, 0);  // BEL ends it
+  if (b == 0x18 || b == 0x1A) return Reset(d);  // CAN and SUB cancel
   Hold(d, b, b == Esc ? KeyDecoderState::StringEscape : KeyDecoderState::String);
 }
 
 void FeedStringEscape(KeyDecoder& d, uint8_t b) {
+  if (b == '\\') return CloseString(d, 1);  // ST, after the ESC held
   Reset(d);
-  if (b == '\\') return;
   // Not ST: the string is over all the same, and the ESC begins what follows.
   Hold(d, Esc, KeyDecoderState::Escape);
   FeedEscape(d, b);
@@ -292,10 +316,11 @@ void ReleaseString(KeyDecoder& d) {
 }  // namespace
 
 void StartKeyDecoder(KeyDecoder& decoder, KeySink sink, CursorReportSink reports,
-                     TypedText typed) {
+                     TypedText typed, CursorStyleSink styles) {
   decoder = KeyDecoder{};
   decoder.Sink = sink;
   decoder.Reports = reports;
+  decoder.Styles = styles;
   decoder.Typed = typed;
   Reset(decoder);
 }

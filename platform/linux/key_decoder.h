@@ -8,8 +8,9 @@
 //   if (KeyDecoderWaiting(decoder)) ...   // after EscapeWait quiet: FeedKeyTimeout(decoder)
 //
 // Keys go to the sink as they are recognised, cursor position reports to the reports
-// sink (for whoever asked the terminal where its cursor is). One byte gives at most two
-// keys, one timeout at most KeyDecoderHeldBytes.
+// sink (for whoever asked the terminal where its cursor is), the answer to a question
+// for the cursor style (DECRQSS for DECSCUSR) to the styles sink. One byte gives at
+// most two keys, one timeout at most KeyDecoderHeldBytes.
 #include <cstdint>
 
 #include "platform/device.h"
@@ -25,6 +26,8 @@ constexpr int KeyDecoderHeldSequenceBytes = 24;
 
 using KeySink = void (*)(KeyCode key);
 using CursorReportSink = void (*)(int row, int column);
+// The DECSCUSR number the terminal reported: 0 to 6.
+using CursorStyleSink = void (*)(int style);
 
 // What typed bytes 128-255 are: UTF-8, or code page 437 characters as they are.
 enum class TypedText : uint8_t { Utf8, Cp437 };
@@ -44,6 +47,7 @@ enum class KeyDecoderState : uint8_t {
 struct KeyDecoder {
   KeySink Sink;
   CursorReportSink Reports;  // none: reports are swallowed like every other reply
+  CursorStyleSink Styles;    // the same
   TypedText Typed;
   KeyDecoderState State;
   // The escape sequence so far, ESC first, to parse again as keys if it never ends.
@@ -57,7 +61,7 @@ struct KeyDecoder {
 };
 
 void StartKeyDecoder(KeyDecoder& decoder, KeySink sink, CursorReportSink reports = nullptr,
-                     TypedText typed = TypedText::Utf8);
+                     TypedText typed = TypedText::Utf8, CursorStyleSink styles = nullptr);
 void FeedKeyByte(KeyDecoder& decoder, uint8_t byte);
 // True while an unfinished sequence waits for more bytes.
 bool KeyDecoderWaiting(const KeyDecoder& decoder);

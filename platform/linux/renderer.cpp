@@ -3,7 +3,7 @@
 //   CSI x G     cursor to column x        CSI y d         cursor to row y
 //   CR, LF, BS  cheap moves               CSI ... m       SGR colours (0 reset, 5/25 blink,
 //   CSI 2 J     clear                                      30-37/90-97, 40-47, 38;2/48;2)
-//   CSI ? 25 h/l  cursor shown/hidden     CSI 0 q / 3 q   default / underline cursor
+//   CSI ? 25 h/l  cursor shown/hidden     CSI n q / 3 q   the style found / underline cursor
 //   CSI ? 2026 h/l  synchronized output   CSI ? 7 h/l     auto-wrap on/off
 // Never an erase in a colour (a terminal without bce erases in its own) nor REP (which
 // several terminals lack).
@@ -570,10 +570,26 @@ void SetVisibility(TerminalView& view, bool visible, OutputBuffer& out) {
   view.CursorVisible = visible;
 }
 
+// Async-signal-safe: CSI style SP q.
+int FormatCursorStyle(char* out, int style) {
+  int length = 0;
+  out[length++] = '\x1b';
+  out[length++] = '[';
+  length += FormatNumber(out + length, style);
+  out[length++] = ' ';
+  out[length++] = 'q';
+  return length;
+}
+
+void AppendCursorStyle(OutputBuffer& out, int style) {
+  char bytes[16];
+  AppendOutput(out, bytes, static_cast<size_t>(FormatCursorStyle(bytes, style)));
+}
+
 void SetShape(TerminalView& view, CursorShape shape, OutputBuffer& out) {
   if (view.ShapeKnown && view.Shape == shape) return;
   // The PC's cursor blinks: blinking underline.
-  Append(out, shape == CursorShape::Underline ? "\x1b[3 q" : "\x1b[0 q");
+  AppendCursorStyle(out, shape == CursorShape::Underline ? 3 : view.DefaultCursorStyle);
   view.ShapeKnown = true;
   view.Shape = shape;
 }
@@ -628,7 +644,9 @@ void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& 
 }
 
 void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer& out) {
-  Append(out, "\x1b[0m\x1b[2J\x1b[H\x1b[0 q\x1b[?25h");
+  Append(out, "\x1b[0m\x1b[2J\x1b[H");
+  AppendCursorStyle(out, view.DefaultCursorStyle);
+  Append(out, "\x1b[?25h");
   for (int y = 1; y <= ScreenRows; ++y)
     for (int x = 1; x <= ScreenColumns; ++x)
       view.Cells[CellIndex(x, y)] = ViewCell{' ', blankAttribute, InsideTerminal(view, x, y)};
@@ -639,11 +657,16 @@ void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer
   view.Shape = CursorShape::Default;
 }
 
-int FormatRestore(char* out, int cursorX, int cursorY) {
-  static const char fixed[] = "\x1b[0m\x1b[?2026l\x1b[?7h\x1b[0 q\x1b[?25h";
+int FormatRestore(char* out, int cursorX, int cursorY, int cursorStyle) {
   int length = 0;
-  for (const char* c = fixed; *c; ++c) out[length++] = *c;
-  if (cursorX < 1 || cursorY < 1) return length;  // nothing shown yet: the cursor stays
+  auto add = [&](const char* text) {
+    while (*text) out[length++] = *text++;
+  };
+  add("\x1b[0m\x1b[?2026l\x1b[?7h");
+  bool shown = cursorX >= 1 && cursorY >= 1;
+  if (shown) length += FormatCursorStyle(out + length, cursorStyle);
+  add("\x1b[?25h");
+  if (!shown) return length;
   out[length++] = '\x1b';
   out[length++] = '[';
   length += FormatNumber(out + length, cursorY);

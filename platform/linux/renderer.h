@@ -34,6 +34,9 @@ struct TerminalView {
   bool VisibilityKnown, CursorVisible;
   bool ShapeKnown;
   CursorShape Shape;     // Default or Underline
+  // The DECSCUSR number of the shape the terminal had at start, which Default stands
+  // for: 0 (the terminal's own default) unless the terminal said otherwise.
+  int DefaultCursorStyle;
   ColourForm Colours;
   bool RawBytes;         // cells go as code page 437 bytes rather than UTF-8
   // The terminal's own size, set before the first frame and after every resize. It may
@@ -81,10 +84,11 @@ void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& 
 void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer& out);
 
 // The bytes that give the terminal back as it was found (attribute reset, synchronized
-// output off, auto-wrap on, default cursor shape, cursor shown) with the cursor at the
-// given screen position, or where it is when that is 0 (before anything was shown).
-// Safe in a signal handler; returns the length (at most 64).
-int FormatRestore(char* out, int cursorX, int cursorY);
+// output off, auto-wrap on, the cursor in the style found (a DECSCUSR number), cursor
+// shown) with the cursor at the given screen position. Before anything was shown (a
+// position of 0) the cursor stays where it is, in the style it has, which nothing
+// changed. Safe in a signal handler; returns the length (at most 64).
+int FormatRestore(char* out, int cursorX, int cursorY, int cursorStyle);
 
 // Auto-wrap off, so that the bottom-right cell never scrolls the terminal.
 inline constexpr char AutoWrapOff[] = "\x1b[?7l";

@@ -21,15 +21,19 @@
 #include "platform/linux/renderer.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/tty.h"
+#include "platform/linux/window_message.h"
 #include "platform/type_ahead.h"
 
 namespace {
 
-// The cursor positions the terminal reported while the start asked for them.
+// What the terminal answered while the start asked it about its cursor: where it stood
+// before the probe, before its glyph and after it, and its style.
+constexpr int ProbeReportCount = 3;
+
 struct CursorReports {
   bool Asked;
   int Count;
-  int Row[2], Column[2];
+  int Row[ProbeReportCount], Column[ProbeReportCount];
 };
 
 struct TerminalRecord {
@@ -43,6 +47,7 @@ struct TerminalRecord {
   PauseSchedule Schedule;
   int64_t LastByteAt;
   CursorReports Reports;
+  bool WaitingForWindow;  // the message that asks for a larger window is up
   char OwnPath[64];
   char CommandLine[64];
 };
@@ -99,27 +104,38 @@ void WriteOut() {
 
 void GiveBackTerminal() { RestoreTty(); }
 
-// Everything drawn again from the screen last handed over, once there is one: the
-// bytes join the next write.
+void DrawWindowMessage();
+
+// Everything drawn again from the screen last handed over, once there is one, or the
+// message that waits for a larger window while it is up: the bytes join the next write.
 void Repaint() {
   if (Terminal.View.Started) RenderRepaint(Terminal.View, Terminal.Screen, Terminal.Out);
+  else if (Terminal.WaitingForWindow) DrawWindowMessage();
+}
+
+// The bytes written at once, as every write: an ending signal is obeyed while they wait.
+void Send(const char* bytes, size_t length) {
+  AppendOutput(Terminal.Out, bytes, length);
+  WriteOut();
 }
 
 // ---- Signals, on the main path ---------------------------------------------------------
 
 // The renderer draws for the terminal's own size; a size the terminal does not give
-// leaves the last one known.
-void NoteTerminalSize() {
+// leaves the last one known, and false.
+bool NoteTerminalSize() {
   int columns = 0, rows = 0;
-  if (!TtySize(columns, rows) || columns <= 0 || rows <= 0) return;
+  if (!TtySize(columns, rows) || columns <= 0 || rows <= 0) return false;
   Terminal.View.Columns = columns;
   Terminal.View.Rows = rows;
+  return true;
 }
 
 // A resize while the program was stopped signalled the shell, not the program.
 void TakeBackTerminal() {
   if (!EnterRawMode()) TerminalGone();
-  AskTtySizeAgain();
+  char request[32];
+  AppendOutput(Terminal.Out, request, static_cast<size_t>(AskTtySizeAgain(request)));
   NoteTerminalSize();  // the size may have changed while stopped; a regrow comes as a resize
   Repaint();
   WriteOut();
@@ -174,11 +190,25 @@ void EndBySignal(int signal) {
 
 void KeyDecoded(KeyCode key) { PushKey(Terminal.Keys, key); }
 
+// Only while the start asks: a style reported later, or typed, changes nothing.
+void CursorStyleReported(int style) {
+  if (!Terminal.Reports.Asked) return;
+  Tty.CursorStyle = style;
+  Terminal.View.DefaultCursorStyle = style;
+}
+
 void CursorReported(int row, int column) {
   CursorReports& reports = Terminal.Reports;
-  if (!reports.Asked || reports.Count == 2) return;  // unasked, or Shift-F3
+  if (!reports.Asked || reports.Count == ProbeReportCount) return;  // unasked, or Shift-F3
   reports.Row[reports.Count] = row;
   reports.Column[reports.Count++] = column;
+}
+
+// From the start, and again with nothing held once the keys typed while the message that
+// waits for a larger window was up are dropped.
+void StartDecoder() {
+  StartKeyDecoder(Terminal.Decoder, KeyDecoded, CursorReported,
+                  Terminal.View.RawBytes ? TypedText::Cp437 : TypedText::Utf8, CursorStyleReported);
 }
 
 // Room for the keys of what may be read now: a byte gives at most two keys, and the
@@ -334,12 +364,20 @@ void EndFromOutside(uint8_t exitCode) {
   std::exit(TerminalRefusedExitCode);
 }
 
-// The same once it took the terminal's settings: they and its size are given back, and
-// nothing else is sent.
+// The same once it took the terminal: what the start changed is given back (the
+// message's screen, the size it asked for, the settings), nothing else is sent, and
+// what was typed meanwhile is thrown away.
 [[noreturn]] void RefuseTaken(const char* line) {
-  GiveBackTtySize();
-  if (Tty.SettingsSaved) tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
+  if (Tty.OnAlternateScreen) {
+    AppendOutput(Terminal.Out, MessageScreenOff, sizeof MessageScreenOff - 1);
+    AppendOutput(Terminal.Out, "\x1b[?25h", 6);
+  }
+  char size[32];
+  Send(size, static_cast<size_t>(SettleTtySize(size)));
+  tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
+  tcflush(Tty.Fd, TCIFLUSH);
   Tty.Restored = 1;
+  Tty.OnAlternateScreen = 0;
   Refuse(line);
 }
 
@@ -350,98 +388,223 @@ bool TerminalIsDumb() {
   return term && std::strcmp(term, "dumb") == 0;
 }
 
-bool BigEnough() {
-  int columns = 0, rows = 0;
-  return TtySize(columns, rows) && columns >= ScreenColumns && rows >= ScreenRows;
+bool TermIs(const char* name) {
+  const char* term = std::getenv("TERM");
+  return term && std::strcmp(term, name) == 0;
 }
 
-// Asks the terminal to grow to at least 80x25 (xterm's window operation, which many
-// terminals ignore) and gives it a moment. Where it grew, the size found is given back
-// at the end; where it did not grow enough, at once (a terminal that grows late must
-// not stay grown). Leaves the size found in columns and rows.
-bool GrowTerminal(int& columns, int& rows) {
-  if (!TtySize(columns, rows)) columns = rows = 0;
-  if (columns >= ScreenColumns && rows >= ScreenRows) return true;
-  AskTtySize(columns > ScreenColumns ? columns : ScreenColumns,
-             rows > ScreenRows ? rows : ScreenRows, columns, rows);
-  for (int tries = 0; tries < 15; ++tries) {
-    usleep(10000);
-    if (BigEnough()) return true;
-  }
-  GiveBackTtySize();
-  return false;
+// TERM is the name given or a variant of it (screen.xterm-256color, tmux-256color).
+bool TermIsKindOf(const char* name) {
+  const char* term = std::getenv("TERM");
+  size_t length = std::strlen(name);
+  return term && std::strncmp(term, name, length) == 0 &&
+         (term[length] == 0 || term[length] == '.' || term[length] == '-');
 }
 
-[[noreturn]] void RefuseTooSmall(int columns, int rows) {
-  char line[256];
-  if (columns == 0 || rows == 0)
-    std::snprintf(line, sizeof line,
-                  "zefapp needs a terminal of at least 80 columns and 25 rows; this one gives "
-                  "no size: set it (stty cols 80 rows 25) and start it again.");
-  else
-    std::snprintf(line, sizeof line,
-                  "zefapp needs a terminal of at least 80 columns and 25 rows; this one is "
-                  "%dx%d: make the window at least 80x25 and start it again.",
-                  columns, rows);
-  Refuse(line);
+// GNU screen, with its own TERM (screen, screen.xterm-256color); STY names its session.
+bool InsideGnuScreen() { return std::getenv("STY") && TermIsKindOf("screen"); }
+// tmux, whose TERM is tmux-256color or screen.
+bool InsideTmux() {
+  return std::getenv("TMUX") && (TermIsKindOf("tmux") || TermIsKindOf("screen"));
 }
 
-// ---- Ambiguous width ---------------------------------------------------------------------
+// ---- Asking the terminal about its cursor --------------------------------------------------
 // Box, block and shade characters have an "ambiguous" width in Unicode: a terminal set
 // for East Asian text draws them two columns wide, and every screen of the show falls
-// apart. The terminal is asked where its cursor is before and after one of them.
+// apart. The terminal is asked where its cursor is before and after one of them, and,
+// beside it, for the style of its cursor, which is given back at the end. The glyph is
+// rubbed out once the answers are in, so that nothing of it stays on the terminal or
+// goes into its scrollback when the show clears the screen.
 
-// Reads keys (into the type-ahead, as ever) until both reports came or the wait is over.
-// With the type-ahead full, answers queued behind the keys cannot be read before the
-// show takes some: there is no use waiting.
+// Reads keys (into the type-ahead, as ever) until every report came or the wait is
+// over. With the type-ahead full, answers queued behind the keys cannot be read before
+// the show takes some: there is no use waiting.
 void AwaitCursorReports(int64_t deadline) {
   for (;;) {
+    ActOnSignals();
     int64_t now = MonotonicNanoseconds();
     FinishEscapeIfDue(now);
-    if (Terminal.Reports.Count == 2 || now >= deadline || BytesToRead() == 0) return;
+    bool allIn = Terminal.Reports.Count == ProbeReportCount;
+    if (allIn || now >= deadline || BytesToRead() == 0) return;
     WaitOnce(now, deadline);
   }
 }
 
-// True when the glyph moved the cursor two columns. No answer in time, or one that
-// says something else (the cursor at the right edge, say), is taken as narrow.
-bool DrawsBoxGlyphsWide() {
+// DECRQSS for the cursor style (DCS $ q SP q ST). Not on the Linux console, which takes
+// no strings and would show it, nor inside GNU screen, which hands a string's text on to
+// the terminal around it, where it would show.
+bool AsksCursorStyle() { return !TermIs("linux") && !InsideGnuScreen(); }
+
+// The cursor saved; its place reported; the style asked for; its place again; the
+// glyph; its place once more; the cursor back where it was found. The answer to the
+// style comes before the last report, so a terminal that answers costs no wait.
+void SendProbe() {
+  AppendOutput(Terminal.Out, "\x1b" "7\x1b[6n", 6);
+  if (AsksCursorStyle()) AppendOutput(Terminal.Out, "\x1bP$q q\x1b\\", 8);
+  AppendOutput(Terminal.Out, "\x1b[6n", 4);
   char glyph[3];
   int glyphLength = GlyphBytes(Terminal.View, 0xCD, glyph);  // the frames' double line
-  AppendOutput(Terminal.Out, "\x1b[6n", 4);
   AppendOutput(Terminal.Out, glyph, static_cast<size_t>(glyphLength));
-  AppendOutput(Terminal.Out, "\x1b[6n", 4);
+  AppendOutput(Terminal.Out, "\x1b[6n\x1b" "8", 6);
   Terminal.Reports = CursorReports{true, 0, {}, {}};
   WriteOut();
+}
+
+// The cells the probe's output covered, from where the cursor was found; only the
+// glyph's where the terminal did not say.
+int ProbedCells() {
+  const CursorReports& r = Terminal.Reports;
+  if (r.Count < ProbeReportCount) return 1;
+  if (r.Row[2] != r.Row[0]) return 2;  // wrapped at the right edge: the glyph's two at most
+  return r.Column[2] > r.Column[0] ? r.Column[2] - r.Column[0] : 1;
+}
+
+// The probe, its answers awaited, the glyph rubbed out. True when the glyph moved the
+// cursor two columns; no answer in time, or one that says something else (the cursor at
+// the right edge, say), is taken as narrow.
+bool DrawsBoxGlyphsWide() {
+  SendProbe();
   AwaitCursorReports(MonotonicNanoseconds() + CursorReportWait);
   CursorReports& r = Terminal.Reports;
   r.Asked = false;
-  return r.Count == 2 && r.Row[1] == r.Row[0] && r.Column[1] == r.Column[0] + 2;
+  char rubOut[16];
+  Send(rubOut, static_cast<size_t>(std::snprintf(rubOut, sizeof rubOut, "\x1b[%dX", ProbedCells())));
+  return r.Count == ProbeReportCount && r.Row[2] == r.Row[1] && r.Column[2] == r.Column[1] + 2;
 }
 
-// The glyph rubbed out, the cursor back where it was found.
-void RubOutWideGlyph() {
-  char bytes[48];
-  int length = std::snprintf(bytes, sizeof bytes, "\x1b[%d;%dH\x1b[2X", Terminal.Reports.Row[0],
-                             Terminal.Reports.Column[0]);
-  WriteAllToTty(bytes, static_cast<size_t>(length));
-}
-
-void RefuseWideGlyphs() {
-  RubOutWideGlyph();
+[[noreturn]] void RefuseWideGlyphs() {
   RefuseTaken(
       "zefapp needs a terminal that draws box and block characters one column wide; this one "
       "draws them two (East Asian ambiguous width set to wide): set that option to narrow "
       "(in xterm, leave out -cjk_width) and start it again.");
 }
 
+// ---- A window too small --------------------------------------------------------------------
+// A window smaller than 80x25 is asked to grow (xterm's window operation, which many
+// terminals ignore) and given a moment to. Where it stays smaller, a message says what
+// the show needs and waits, in the terminal's own colours on its alternate screen, until
+// the window is made larger; then the screen as found comes back and the show starts.
+
+bool WindowLargeEnough() {
+  return Terminal.View.Columns >= ScreenColumns && Terminal.View.Rows >= ScreenRows;
+}
+
+// Konsole sets the pty to the size asked for and keeps showing the window it had, so
+// that the top rows of the show are hidden; it says who it is in KONSOLE_VERSION.
+bool TakesTheGrowRequestWrongly() { return std::getenv("KONSOLE_VERSION") != nullptr; }
+
+// How long a terminal asked to grow has to do so before the message shows.
+constexpr int64_t GrowWait = 150 * Millisecond;
+constexpr int64_t GrowCheckEvery = 10 * Millisecond;
+
+// Asks the terminal to grow to at least 80x25 and waits a moment for it (keys typed
+// meanwhile are the show's). Where it grew, the size found is given back at the end;
+// where it did not, at once: one that grows late must not stay grown, and a size the
+// user gives it from then on is the user's.
+void AskToGrow() {
+  int columns = Terminal.View.Columns, rows = Terminal.View.Rows;
+  char request[32];
+  Send(request, static_cast<size_t>(AskTtySize(request, columns > ScreenColumns ? columns : ScreenColumns,
+                                               rows > ScreenRows ? rows : ScreenRows, columns, rows)));
+  for (int64_t deadline = MonotonicNanoseconds() + GrowWait;;) {
+    ActOnSignals();
+    NoteTerminalSize();
+    int64_t now = MonotonicNanoseconds();
+    if (WindowLargeEnough() || now >= deadline) break;
+    WaitOnce(now, now + GrowCheckEvery < deadline ? now + GrowCheckEvery : deadline);
+  }
+  if (!WindowLargeEnough()) Send(request, static_cast<size_t>(SettleTtySize(request)));
+}
+
+void FormatTooSmall(char* line, size_t size) {
+  std::snprintf(line, size,
+                "zefapp needs a terminal of at least 80 columns and 25 rows; this one is %dx%d: "
+                "make the window at least 80x25 and start it again.",
+                Terminal.View.Columns, Terminal.View.Rows);
+}
+
+// Centred, in the terminal's own colours, the cursor hidden; on the alternate screen,
+// so that the screen found comes back as it was (and where a terminal has none, the
+// message is cleared away all the same).
+void DrawWindowMessage() {
+  OutputBuffer& out = Terminal.Out;
+  if (!Tty.OnAlternateScreen) AppendOutput(out, MessageScreenOn, sizeof MessageScreenOn - 1);
+  Tty.OnAlternateScreen = 1;
+  const char clear[] = "\x1b[?25l\x1b[0m\x1b[2J";
+  AppendOutput(out, clear, sizeof clear - 1);
+  WindowMessage message;
+  LayOutWindowMessage(Terminal.View.Columns, Terminal.View.Rows, message);
+  for (int i = 0; i < message.Count; ++i) {
+    const WindowMessageLine& line = message.Lines[i];
+    char move[24];
+    AppendOutput(out, move, static_cast<size_t>(std::snprintf(move, sizeof move, "\x1b[%d;%dH",
+                                                              line.Row, line.Column)));
+    AppendOutput(out, line.Text, static_cast<size_t>(line.Length));
+  }
+}
+
+// Esc, q and Ctrl-C leave the message.
+bool LeavesTheWait(KeyCode key) {
+  return key == PlainKey(27) || key == PlainKey('q') || key == PlainKey('Q') || key == PlainKey(3);
+}
+
+// Keys typed while the message is up are not the show's: leaving keys end the program
+// with the refusal, the rest are dropped.
+void TakeKeysWhileWaiting() {
+  while (Terminal.Keys.Count > 0) {
+    if (!LeavesTheWait(PopKey(Terminal.Keys))) continue;
+    char line[256];
+    FormatTooSmall(line, sizeof line);
+    RefuseTaken(line);
+  }
+}
+
+// Until the window is at least 80x25, redrawn on every resize; what was typed while it
+// was up, read or not, goes with it.
+void AwaitLargeEnoughWindow() {
+  Terminal.WaitingForWindow = true;
+  Repaint();
+  WriteOut();
+  for (;;) {
+    ActOnSignals();  // a resize draws the message again
+    int64_t now = MonotonicNanoseconds();
+    FinishEscapeIfDue(now);
+    TakeKeysWhileWaiting();
+    if (WindowLargeEnough()) break;
+    WaitOnce(now, INT64_MAX);
+  }
+  Terminal.WaitingForWindow = false;
+  tcflush(Tty.Fd, TCIFLUSH);
+  StartDecoder();
+  Send(MessageScreenOff, sizeof MessageScreenOff - 1);
+  Tty.OnAlternateScreen = 0;
+}
+
+// A window of at least 80x25, its size in the view. One that gives no size cannot be
+// waited for: nothing would tell when it is large enough.
+void TakeLargeEnoughWindow() {
+  NoteTerminalSize();
+  if (!WindowLargeEnough() && !TakesTheGrowRequestWrongly()) AskToGrow();
+  if (Terminal.View.Columns == 0 || Terminal.View.Rows == 0)
+    RefuseTaken("zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no "
+                "size: set it (stty cols 80 rows 25) and start it again.");
+  if (!WindowLargeEnough()) AwaitLargeEnoughWindow();
+  if (!NoteTerminalSize()) TerminalGone();  // it had one a moment ago: it went away
+}
+
+// ---- Colours and characters ----------------------------------------------------------------
+
+// The exact VGA palette where the terminal says it takes 24-bit colour, unless what
+// stands between would lose colours: the Linux console folds it into 8 (brown turns
+// red), GNU screen 4 drops it, and tmux brings it down to the colours of the terminal
+// around it, which for one of 8 colours turns dark grey into black. The 16 colours get
+// through all of them.
 ColourForm ChooseColours() {
   const char* colourTerm = std::getenv("COLORTERM");
-  const char* term = std::getenv("TERM");
   bool trueColour = colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 ||
                                    std::strcmp(colourTerm, "24bit") == 0);
-  bool linuxConsole = term && std::strcmp(term, "linux") == 0;
-  return trueColour && !linuxConsole ? ColourForm::TrueColour : ColourForm::Sixteen;
+  bool between = TermIs("linux") || InsideGnuScreen() || InsideTmux();
+  return trueColour && !between ? ColourForm::TrueColour : ColourForm::Sixteen;
 }
 
 // Only the character set is looked at; the program itself keeps to the C locale.
@@ -501,15 +664,15 @@ void StartDevice() {
     Refuse("zefapp needs a terminal that can move its cursor, and TERM=dumb says this one "
            "cannot: start it in a terminal window.");
   if (!InstallSignalHandlers()) Refuse("zefapp needs signal handlers, and could not install them.");
-  int columns, rows;
-  if (!GrowTerminal(columns, rows)) RefuseTooSmall(columns, rows);
-  if (!EnterRawMode()) RefuseTaken("zefapp needs a terminal that can be put in raw mode.");
+  if (!EnterRawMode()) {
+    if (Tty.SettingsSaved) tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
+    Refuse("zefapp needs a terminal that can be put in raw mode.");
+  }
   Terminal.View.Colours = ChooseColours();
   Terminal.View.RawBytes = LocaleTakesCp437();
-  StartKeyDecoder(Terminal.Decoder, KeyDecoded, CursorReported,
-                  Terminal.View.RawBytes ? TypedText::Cp437 : TypedText::Utf8);
+  StartDecoder();
   InstallDevice();  // a terminal that goes away from here on ends the program through it
   if (DrawsBoxGlyphsWide()) RefuseWideGlyphs();
+  TakeLargeEnoughWindow();
   NameTheProgramAtStart();
-  NoteTerminalSize();
 }

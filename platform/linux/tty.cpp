@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/linux/renderer.h"
 
-TtyRecord Tty = {-1, {}, false, 1, 0, 0, 0};
+TtyRecord Tty = {-1, {}, false, 1, 0, 0, 0, 0, 0};
 
 // How long the give-back waits for a terminal that takes nothing, once before and once
 // after throwing away what is queued for it: short enough that an ending signal is
@@ -94,11 +94,6 @@ TtyWriteEnd WriteToTty(const char* bytes, size_t length, size_t& written, int wa
   return TtyWriteEnd::Written;
 }
 
-bool WriteAllToTty(const char* bytes, size_t length) {
-  size_t written = 0;
-  return WriteToTty(bytes, length, written, -1, INT64_MAX) == TtyWriteEnd::Written;
-}
-
 void DiscardQueuedOutput() { tcflush(Tty.Fd, TCOFLUSH); }
 
 // ---- Giving the terminal back ------------------------------------------------------------
@@ -106,7 +101,9 @@ void DiscardQueuedOutput() { tcflush(Tty.Fd, TCOFLUSH); }
 size_t FormatGiveBack(char* bytes, int cursorX, int cursorY) {
   size_t length = 0;
   bytes[length++] = Cancel;
-  length += static_cast<size_t>(FormatRestore(bytes + length, cursorX, cursorY));
+  if (Tty.OnAlternateScreen)
+    for (const char* c = MessageScreenOff; *c; ++c) bytes[length++] = *c;
+  length += static_cast<size_t>(FormatRestore(bytes + length, cursorX, cursorY, Tty.CursorStyle));
   length += static_cast<size_t>(FormatSizeGiveBack(bytes + length));
   return length;
 }
@@ -133,6 +130,7 @@ void RestoreTty() {
     int savedErrno = errno;
     char bytes[256];
     GiveBackBytes(bytes, FormatGiveBack(bytes, Tty.CursorX, Tty.CursorY));
+    Tty.OnAlternateScreen = 0;
     tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
     tcflush(Tty.Fd, TCIFLUSH);  // what was typed into the show is the show's
     errno = savedErrno;
@@ -147,7 +145,7 @@ namespace {
 struct SizeRequests {
   char Asked[32], Found[32];  // the requests for the size asked for and the size found
   int AskedLength, FoundLength;
-  bool Givable;  // asked, and the size found is known
+  bool Givable;  // asked, the size found is known, and not settled
   volatile sig_atomic_t Owed;
 };
 
@@ -157,31 +155,35 @@ int FormatSizeRequest(char* out, int columns, int rows) {
   return std::snprintf(out, 32, "\x1b[8;%d;%dt", rows, columns);
 }
 
+// Async-signal-safe.
+int CopyRequest(char* out, const char* request, int length) {
+  for (int i = 0; i < length; ++i) out[i] = request[i];
+  return length;
+}
+
 }  // namespace
 
-void AskTtySize(int columns, int rows, int foundColumns, int foundRows) {
+int AskTtySize(char* out, int columns, int rows, int foundColumns, int foundRows) {
   Sizes.AskedLength = FormatSizeRequest(Sizes.Asked, columns, rows);
   Sizes.FoundLength = FormatSizeRequest(Sizes.Found, foundColumns, foundRows);
   Sizes.Givable = foundColumns > 0 && foundRows > 0;
   Sizes.Owed = Sizes.Givable;
-  WriteAllToTty(Sizes.Asked, static_cast<size_t>(Sizes.AskedLength));
+  return CopyRequest(out, Sizes.Asked, Sizes.AskedLength);
 }
 
-void AskTtySizeAgain() {
-  if (!Sizes.Givable || Sizes.Owed) return;
+int AskTtySizeAgain(char* out) {
+  if (!Sizes.Givable || Sizes.Owed) return 0;
   Sizes.Owed = 1;
-  WriteAllToTty(Sizes.Asked, static_cast<size_t>(Sizes.AskedLength));
+  return CopyRequest(out, Sizes.Asked, Sizes.AskedLength);
 }
 
 int FormatSizeGiveBack(char* out) {
   if (!Sizes.Owed) return 0;
   Sizes.Owed = 0;
-  for (int i = 0; i < Sizes.FoundLength; ++i) out[i] = Sizes.Found[i];
-  return Sizes.FoundLength;
+  return CopyRequest(out, Sizes.Found, Sizes.FoundLength);
 }
 
-void GiveBackTtySize() {
-  char bytes[32];
-  int length = FormatSizeGiveBack(bytes);
-  WriteAllToTty(bytes, static_cast<size_t>(length));
+int SettleTtySize(char* out) {
+  Sizes.Givable = false;
+  return FormatSizeGiveBack(out);
 }

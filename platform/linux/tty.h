@@ -15,6 +15,12 @@ struct TtyRecord {
   // Where the cursor is put when the terminal is given back: where the screen last
   // showed it (0 before anything was shown).
   volatile sig_atomic_t CursorX, CursorY;
+  // The cursor style the terminal had at start (its DECSCUSR number), given back once
+  // the show has set its own; 0, the terminal's default, when it did not say.
+  volatile sig_atomic_t CursorStyle;
+  // The alternate screen is on (the message that waits for a larger window): the
+  // give-back leaves it, which brings back the screen and the cursor as found.
+  volatile sig_atomic_t OnAlternateScreen;
 };
 
 extern TtyRecord Tty;
@@ -39,8 +45,6 @@ enum class TtyWriteEnd : uint8_t {
 // INT64_MAX: none) passes; written counts the bytes that went out. Async-signal-safe.
 TtyWriteEnd WriteToTty(const char* bytes, size_t length, size_t& written, int wakeFd,
                        int64_t deadline);
-// Writes all of it, however long the terminal takes; false when it went away.
-bool WriteAllToTty(const char* bytes, size_t length);
 // Throws away what was written but has not reached the terminal yet: a frame given up
 // while the terminal took nothing. Async-signal-safe.
 void DiscardQueuedOutput();
@@ -50,21 +54,34 @@ void DiscardQueuedOutput();
 // was typed but not read is thrown away, so that it never reaches the shell. Only the
 // first call after EnterRawMode does anything.
 void RestoreTty();
+// The screen of the message that waits for a larger window: the alternate screen,
+// entered with the cursor saved; left cleared, so that on a terminal without one the
+// message goes all the same, with the cursor back where it was.
+inline constexpr char MessageScreenOn[] = "\x1b" "7\x1b[?1049h";
+inline constexpr char MessageScreenOff[] = "\x1b[2J\x1b[?1049l\x1b" "8";
+
 // Async-signal-safe: the bytes RestoreTty sends, every block that undoes what the program
 // changed on the terminal (at most 128): CAN first, which ends a sequence that a frame
-// given up cut in half, then the restore bytes with the cursor at the given screen
-// position, then the window size when one is owed. Returns the length.
+// given up cut in half, the alternate screen left when it is on, then the restore bytes
+// with the cursor at the given screen position and the cursor style found, then the
+// window size when one is owed. Returns the length.
 size_t FormatGiveBack(char* out, int cursorX, int cursorY);
 
 // ---- The window size, when the program asked for another ----
-// Asks the terminal to take the given size (xterm's window operation CSI 8;rows;cols t,
-// which many terminals ignore). The size found is owed from then on: RestoreTty gives
-// it back with the rest (a size of 0 is unknown and cannot be given back).
-void AskTtySize(int columns, int rows, int foundColumns, int foundRows);
-// After a stop gave the size back: asks for the size of AskTtySize again.
-void AskTtySizeAgain();
-// Async-signal-safe: the bytes that ask for the size found, when it is owed (at most 32;
-// it is then no longer owed), else nothing. Returns the length.
+// The requests below are handed back as bytes (at most 32, returning their length) for
+// the caller to write, so that an ending signal is obeyed while they wait for room.
+// The bytes that ask the terminal to take the given size (xterm's window operation
+// CSI 8;rows;cols t, which many terminals ignore). The size found is owed from then on:
+// RestoreTty gives it back with the rest (a size of 0 is unknown and cannot be given
+// back).
+int AskTtySize(char* out, int columns, int rows, int foundColumns, int foundRows);
+// After a stop gave the size back: the request of AskTtySize again, while the size is
+// still the program's to give back.
+int AskTtySizeAgain(char* out);
+// Async-signal-safe: the bytes that ask for the size found, when it is owed (it is then
+// no longer owed), else nothing.
 int FormatSizeGiveBack(char* out);
-// Gives the size found back at once, when it is owed.
-void GiveBackTtySize();
+// The size found given back for good, when it is owed: the terminal did not grow in
+// time, so whatever size it takes from now on is the user's, not asked again after a
+// stop and not given back at the end.
+int SettleTtySize(char* out);

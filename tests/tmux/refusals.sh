@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program refuses to start, changing nothing, with one line on standard error and
-# its own exit code (69): in a terminal too small to hold 80x25, in one whose TERM says
-# it cannot move its cursor, and with no controlling terminal at all.
+# its own exit code (69): in a terminal whose TERM says it cannot move its cursor, and
+# with no controlling terminal at all. (A terminal too small waits for a larger window:
+# first_minute.sh.)
 #
 #   refusals.sh PROGRAM
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
@@ -31,11 +32,7 @@ checkRefusedInPane() {  # CASE LINE
   echo "$1 refused: $(cat "$scratch/$1/stderr")"
 }
 
-# Too small: tmux does not resize its panes when asked, so the refusal stands.
-startRefusedInPane small-pane 60x20
 startRefusedInPane term-dumb 80x25 'export TERM=dumb; exec "$program"'
-checkRefusedInPane small-pane \
-  "zefapp needs a terminal of at least 80 columns and 25 rows; this one is 60x20: make the window at least 80x25 and start it again."
 checkRefusedInPane term-dumb \
   "zefapp needs a terminal that can move its cursor, and TERM=dumb says this one cannot: start it in a terminal window."
 
