@@ -913,10 +913,9 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds limit) {
 }
 
 // Fills the pty's queue to the last byte from the test's side, waiting for the kernel
-// to move what it moves on to the unread master, then lets the program draw: its first
-// write finds no room at all, not even for a few bytes.
-void FillTheQueueThenGo(const Child& child) {
-  ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
+// to move what it moves on to the unread master: a write of the program then finds no
+// room at all, not even for a few bytes.
+void FillTheQueue(const Child& child) {
   int flags = fcntl(child.Slave, F_GETFL);
   fcntl(child.Slave, F_SETFL, flags | O_NONBLOCK);
   for (int emptyRounds = 0; emptyRounds < 5; std::this_thread::sleep_for(20ms)) {
@@ -925,6 +924,12 @@ void FillTheQueueThenGo(const Child& child) {
     emptyRounds = written == 0 ? emptyRounds + 1 : 0;
   }
   fcntl(child.Slave, F_SETFL, flags);
+}
+
+// The queue filled, then the program lets draw: its first write finds no room.
+void FillTheQueueThenGo(const Child& child) {
+  ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
+  FillTheQueue(child);
   Shared().Go = true;
 }
 
@@ -1506,14 +1511,7 @@ TEST(TerminalDeviceTest, TheGiveBackMakesRoomInAFullQueue) {
     ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
     std::this_thread::sleep_for(200ms);
   }
-  int flags = fcntl(child.Slave, F_GETFL);
-  fcntl(child.Slave, F_SETFL, flags | O_NONBLOCK);
-  for (int emptyRounds = 0; emptyRounds < 5; std::this_thread::sleep_for(20ms)) {
-    size_t written = 0;
-    while (write(child.Slave, "", 1) == 1) ++written;
-    emptyRounds = written == 0 ? emptyRounds + 1 : 0;
-  }
-  fcntl(child.Slave, F_SETFL, flags);
+  FillTheQueue(child);
   kill(child.Program, SIGTERM);
   double seconds = 0;
   EXPECT_EQ(ExitCodeWithin(child.Pid, SignalObeyedWithin, seconds), 143);

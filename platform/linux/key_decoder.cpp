@@ -278,12 +278,18 @@ void FeedStringEscape(KeyDecoder& d, uint8_t b) {
 
 // ---- Timeout -----------------------------------------------------------------------------
 
-// A sequence cut short is taken as the keys it is made of: ESC, then each byte.
-void ReparseHeld(KeyDecoder& d) {
-  uint8_t held[KeyDecoderHeldBytes];
+// The bytes held, moved out of the decoder, which starts afresh; returns their length.
+int TakeHeld(KeyDecoder& d, uint8_t* held) {
   int length = d.HeldLength;
   for (int i = 0; i < length; ++i) held[i] = d.Held[i];
   Reset(d);
+  return length;
+}
+
+// A sequence cut short is taken as the keys it is made of: ESC, then each byte.
+void ReparseHeld(KeyDecoder& d) {
+  uint8_t held[KeyDecoderHeldBytes];
+  int length = TakeHeld(d, held);
   Emit(d, 27);
   for (int i = 1; i < length; ++i) Ground(d, held[i]);
 }
@@ -300,9 +306,7 @@ void EmitAltHeld(KeyDecoder& d) {
 // which is then Esc.
 void ReleaseString(KeyDecoder& d) {
   uint8_t held[KeyDecoderHeldBytes];
-  int length = d.HeldLength;
-  for (int i = 0; i < length; ++i) held[i] = d.Held[i];
-  Reset(d);
+  int length = TakeHeld(d, held);
   if (IsLetter(held[1])) {
     EmitAlt(d, held[1]);
   } else {
