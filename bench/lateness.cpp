@@ -7,8 +7,9 @@
 // length; the read log (from zefbench-pty --read-log) gives when the bytes arrived. A
 // write has arrived when the bytes read so far reach its end. Its lateness is its
 // arrival after the first write's, less its virtual time: the first write stands for
-// the start of the schedule. The start's question about the terminal's glyph width
-// comes before that and waits for the answer, so it is left out (MARK still counts it). Prints key=value lines in milliseconds: over all writes,
+// the start of the schedule. The start's two writes come before that: its questions about
+// the terminal (the glyph width, the cursor style), which wait for the answers, and the
+// rub-out of what they covered; both are left out (MARK still counts them). Prints key=value lines in milliseconds: over all writes,
 // over the first write after each pause (what waking up costs), and the longest run of
 // writes with no pause between them (what drawing costs, which no pause allows for),
 // and the largest growth of lateness from one write to the next, with its virtual time.
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace {
+
+// The writes of the start, before the first frame: the questions, and their rub-out.
+constexpr size_t StartWrites = 2;
 
 struct ScheduledWrite {
   double VirtualMs;
@@ -100,12 +104,12 @@ int main(int argc, char** argv) {
   }
   std::vector<ScheduledWrite> writes = ReadWrites(argv[1]);
   std::vector<double> times = ArrivalTimes(writes, ReadArrivals(argv[2]));
-  if (writes.size() < 2 || times.empty()) {
+  if (writes.size() <= StartWrites + 1 || times.empty()) {
     std::printf("aligned=0\n");
     return 0;
   }
-  writes.erase(writes.begin());  // the width question
-  times.erase(times.begin());
+  writes.erase(writes.begin(), writes.begin() + StartWrites);
+  times.erase(times.begin(), times.begin() + StartWrites);
   std::vector<double> lateness, afterPause;
   for (size_t i = 0; i < writes.size(); ++i) {
     lateness.push_back(times[i] - times[0] - writes[i].VirtualMs);
@@ -121,7 +125,7 @@ int main(int argc, char** argv) {
   std::printf("largest_step_ms=%.3f\nlargest_step_at_ms=%.0f\n", lateness[step] - lateness[step - 1],
               writes[step].VirtualMs);
   size_t mark = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 0;
-  if (mark > 0) --mark;  // counted with the width question
+  mark = mark > StartWrites ? mark - StartWrites : 0;  // counted with the start's writes
   if (mark > 0 && mark < lateness.size())
     std::printf("step_at_mark_ms=%.3f\n", lateness[mark] - lateness[mark - 1]);
   Burst burst = LongestBurst(writes, times);
