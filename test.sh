@@ -46,9 +46,11 @@ echo "== set-up: the packages the build and the tests need"
 # setpriv, prlimit and setsid, procps pgrep; ansilove draws the pictures, asciinema plays
 # the recording; locales the sources of the IBM437 locale that a terminal device test
 # makes for itself; screen the GNU screen the colours are tried in; xvfb, xterm, its
-# fonts and xdotool the real xterm the cursor style is tried in.
+# fonts and xdotool the real xterm the cursor style is tried in. x11-utils goes with
+# xterm so that it stands for the luit xterm recommends: Debian 12's luit breaks the
+# x11-utils that chromium needs, and with both installed chromium could not be.
 tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
-  file util-linux procps ansilove asciinema locales screen xvfb xterm xfonts-base xdotool
+  file util-linux procps ansilove asciinema locales screen xvfb xterm x11-utils xfonts-base xdotool
 # emscripten builds the page, chromium runs it (puppeteer-core, from npm, drives it).
 tools/install-packages.sh emscripten chromium
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
