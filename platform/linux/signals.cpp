@@ -1,3 +1,6 @@
+// Signals: the handlers that take note and wake the main path, the ones that give the
+// terminal back at once and let the default action happen, and the stop with its
+// default action.
 #include "platform/linux/signals.h"
 
 #include <cerrno>
