@@ -34,8 +34,11 @@ void WaitForKeyInTypeAhead() {
   LoosenSchedule(Terminal.Schedule);
 }
 
-// The cursor is given back where the screen last showed it.
+// The cursor is given back where the screen last showed it. The terminal's size is asked
+// before every frame: a window that shrank before its SIGWINCH came (or whose SIGWINCH
+// waits) is never drawn past its last row, which would scroll a line into its history.
 void Show(const ScreenState& screen, Refresh kind) {
+  NoteTerminalSize();
   Terminal.Screen = screen;
   Tty.CursorX = screen.CursorX;
   Tty.CursorY = screen.CursorY;
@@ -66,6 +69,7 @@ KeyCode TakeKey() {
 void AwaitKey() { WaitForKeyInTypeAhead(); }
 
 void RestoreMode(uint8_t blankAttribute) {
+  NoteTerminalSize();
   RenderRestoredMode(Terminal.View, blankAttribute, Terminal.Out);
   WriteOutObeyingSignals();
 }

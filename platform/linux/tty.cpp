@@ -42,8 +42,10 @@ bool TtySize(int& columns, int& rows) {
 }
 
 bool EnterRawMode() {
-  if (!Tty.SettingsSaved) {
-    if (tcgetattr(Tty.Fd, &Tty.Found) != 0) return false;
+  if (Tty.Restored || !Tty.SettingsSaved) {
+    termios found;
+    if (tcgetattr(Tty.Fd, &found) != 0) return false;
+    Tty.Found = found;
     Tty.SettingsSaved = true;
   }
   termios raw = Tty.Found;

@@ -123,7 +123,7 @@ void PlayedTerminal::Feed(uint8_t b) {
 void PlayedTerminal::Ground(uint8_t b) {
   if (b == 0x1B) return void(Parse = State::Escape);
   if (b == '\r') return void(Column = 1);
-  if (b == '\n') return void(Row = std::min(Row + 1, int(Size().ws_row)));
+  if (b == '\n') return LineFeed();
   if (b == '\b') return void(Column = std::max(Column - 1, 1));
   if (b < 0x20) return;
   if (b < 0x80) return Draw(b);
@@ -134,6 +134,16 @@ void PlayedTerminal::Ground(uint8_t b) {
   }
   CodePoint = (CodePoint << 6) | (b & 0x3F);
   if (Utf8Left > 0 && --Utf8Left == 0) Draw(CodePoint);
+}
+
+// On the bottom row of the main screen the top row scrolls into the history.
+void PlayedTerminal::LineFeed() {
+  int rows = std::min(int(Size().ws_row), Height);
+  if (Row < rows) return void(++Row);
+  if (OnAlternate || rows <= 0) return;
+  History.push_back(Cells.substr(0, Width));
+  Cells.erase(0, Width);
+  Cells.insert(static_cast<size_t>((rows - 1) * Width), std::u32string(Width, U' '));
 }
 
 void PlayedTerminal::Draw(char32_t character) {

@@ -5,8 +5,8 @@
 // set so), follows the cursor moves and erases, the alternate screen, the cursor's
 // visibility and style, answers CSI 6n with where its cursor is, DECRQSS for the cursor
 // style when it is set to, and with window operations resizes the pty as asked. A clear
-// moves the rows written on the main screen into the history, as tmux does. Every byte
-// is kept.
+// moves the rows written on the main screen into the history, and a line feed on its
+// bottom row scrolls the top row there, as tmux does. Every byte is kept.
 //
 //   PlayedTerminal terminal(child.Master, {.CursorStyle = 2});   // reads from here on
 //   terminal.ShownBytes(), terminal.RowText(4, 12), terminal.HistoryRows(), ...
@@ -77,6 +77,7 @@ struct PlayedTerminal {
   winsize Size();
   void Feed(uint8_t b);
   void Ground(uint8_t b);
+  void LineFeed();
   void Draw(char32_t character);
   std::vector<int> Numbers();
   void Control(char final);
