@@ -19,7 +19,7 @@ static bool NotWindows() { return false; }
 static void AbortLeave(uint8_t, std::string_view) { std::abort(); }
 
 void InstallNullDevice() {
-  Device = ConsoleDevice{NoShow,    NoBell,    NoSleep,       NoKey,      EnterKey,  NoWait,
+  Device = DeviceProcedures{NoShow,    NoBell,    NoSleep,       NoKey,      EnterKey,  NoWait,
                          NoRestore, FixedPath, NoCommandLine, NotWindows, AbortLeave};
   Console = ConsoleState{};
   StartConsole();  // a blank screen in 0x07, the cursor at (1, 2)

@@ -1,4 +1,4 @@
 #pragma once
-// A console device that shows nothing and never waits, for fuzzing the console and its
+// A device that shows nothing and never waits, for fuzzing the console and its
 // effects in-process.
 void InstallNullDevice();

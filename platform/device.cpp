@@ -1,3 +1,3 @@
 #include "platform/device.h"
 
-ConsoleDevice Device;
+DeviceProcedures Device;

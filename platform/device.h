@@ -4,9 +4,9 @@
 // program's end. It knows nothing of the console that drives it, the record or the
 // scenes: what crosses the seam is plain data (cells, a cursor, keys, an exit code).
 //
-// The program runs on the device of the platform it was built for: the user's terminal
-// on Linux (platform/linux/); the tests install the test console (tests/support/)
-// instead. The console (console/) sits on whichever is installed in Device, and the
+// The program runs on the device of the platform it was built for: the terminal device,
+// on the user's terminal, on Linux (platform/linux/); the tests install the test console
+// (tests/support/) instead. The console (console/) sits on whichever is installed in Device, and the
 // scenes above it never know which one it is.
 //
 // What both platforms share lives in platform/ itself: this seam, the glyph table, the
@@ -52,7 +52,9 @@ enum class Refresh : uint8_t {
   WholeScreen,  // a whole-screen copy: all of it must appear in one step
 };
 
-struct ConsoleDevice {
+// The procedures a device provides: the terminal device on Linux, the page in a browser,
+// the test console in the tests.
+struct DeviceProcedures {
   // Make the screen show these cells and this cursor, before returning.
   void (*Show)(const ScreenState& screen, Refresh kind);
   void (*Bell)();
@@ -79,7 +81,7 @@ struct ConsoleDevice {
 };
 
 // The device the console runs on.
-extern ConsoleDevice Device;
+extern DeviceProcedures Device;
 
 // Takes over this platform's screen and keyboard, installs them as the Device and draws
 // the screen at start. Where the platform cannot run the show it says so and ends the

@@ -1,4 +1,4 @@
-// The web page as the console device: the screen is drawn by the page's script, keys
+// The web page as the program's device: the screen is drawn by the page's script, keys
 // come from its keyboard events into the type-ahead, and each pause waits for a timer of
 // the page, which stays idle in between: the program sleeps through ASYNCIFY until the
 // timer, or for a key wait a key, resolves the promise it awaits.
@@ -175,6 +175,6 @@ EMSCRIPTEN_KEEPALIVE int ZefPushKey(int key) { return PushKey(Page.Keys, static_
 void StartDevice() {
   Page.StartedAt = MonotonicNanoseconds();
   NameTheProgram();
-  Device = ConsoleDevice{Show,        Bell,    Sleep,       KeyReady,       TakeKey, AwaitKey,
+  Device = DeviceProcedures{Show,        Bell,    Sleep,       KeyReady,       TakeKey, AwaitKey,
                          RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave};
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The web page as the console device. StartDevice (platform/device.h) installs it: the
+// The web page as the program's device. StartDevice (platform/device.h) installs it: the
 // page's script (platform/browser/page/zefapp-page.js) draws the cells on a canvas as a
 // VGA draws its text mode, hands over keyboard events, runs the timers of the pauses
 // and saves the application file. There is no Windows underneath, and nothing to

@@ -50,20 +50,16 @@ void ChooseCharactersAndColours() {
 
 }  // namespace
 
-// Each step needs those before it: the terminal, before anything is sent to it; the
-// signal handlers before raw mode, so that every end from then on gives the terminal
-// back; raw mode before the questions, so that their answers are not echoed; the
-// character set before the key input and the probe's glyph; the key input before
-// anything is waited for. The keys typed before and during the start wait in the
-// type-ahead; the device is the console's once the terminal can show the show.
+// Each step, after those it needs. The keys typed before and during the start wait in
+// the type-ahead.
 void StartDevice() {
-  OpenTerminalOrRefuse();
-  InstallSignalHandlersOrRefuse();
-  EnterRawModeOrRefuse();
-  ChooseCharactersAndColours();
-  StartKeyInput(Terminal.View.RawBytes ? TypedText::Cp437 : TypedText::Utf8);
-  if (DrawsBoxGlyphsWide()) RefuseWideGlyphs();
-  TakeLargeEnoughWindow();
+  OpenTerminalOrRefuse();           // before anything is sent to it
+  InstallSignalHandlersOrRefuse();  // before raw mode: every end from here on gives it back
+  EnterRawModeOrRefuse();           // before the questions: their answers are not echoed
+  ChooseCharactersAndColours();     // how cells go out and typed bytes come in
+  StartKeyInput(Terminal.View.RawBytes ? TypedText::Cp437 : TypedText::Utf8);  // before any wait
+  if (DrawsBoxGlyphsWide()) RefuseWideGlyphs();  // its glyph in the character set chosen
+  TakeLargeEnoughWindow();          // the window's size in the view, for the first frame
   NameTheProgram();
-  InstallTerminalDevice();
+  InstallTerminalDevice();          // the console's, once the terminal can show the show
 }

@@ -80,6 +80,6 @@ std::string_view CommandLine() { return Terminal.CommandLine; }
 }  // namespace
 
 void InstallTerminalDevice() {
-  Device = ConsoleDevice{Show,    Bell,        Sleep,          KeyReady, TakeKey, AwaitKey,
+  Device = DeviceProcedures{Show,    Bell,        Sleep,          KeyReady, TakeKey, AwaitKey,
                          RestoreMode, OwnPath, CommandLine, WindowsUnderneath, Leave};
 }

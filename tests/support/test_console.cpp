@@ -83,7 +83,7 @@ void ResetTestConsoleFor(std::string_view directoryName, std::string_view progra
   TestConsole = TestConsoleState{};
   TestConsole.OwnPath = DosOwnPath(directoryName, programName);
   TestConsole.CommandLine = DosCommandLine(directoryName, programName);
-  Device = ConsoleDevice{TestShow,        TestBell,    TestSleep,       TestKeyReady,
+  Device = DeviceProcedures{TestShow,        TestBell,    TestSleep,       TestKeyReady,
                          TestTakeKey,     TestAwaitKey, TestRestoreMode, TestOwnPath,
                          TestCommandLine, TestWindowsPresent, TestLeave};
   ClearApplicantRecord();

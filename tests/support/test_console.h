@@ -1,5 +1,5 @@
 #pragma once
-// The test console: the console device on a virtual clock. Keys are scripted with the
+// The test console: the tests' device, on a virtual clock. Keys are scripted with the
 // virtual time at which each is pressed, so a test can press a key during a pause; the
 // cells, cursor, window and attribute are open to inspection in the Console record, and
 // the program's end is caught with its exit code and error line.

@@ -63,7 +63,7 @@ bool WindowsPresent() { return false; }
 [[noreturn]] void Leave(uint8_t code, std::string_view) { std::exit(code); }
 
 void Start() {
-  Device = ConsoleDevice{Show,        Bell,    Sleep,       KeyReady,       TakeKey, AwaitKey,
+  Device = DeviceProcedures{Show,        Bell,    Sleep,       KeyReady,       TakeKey, AwaitKey,
                          RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave};
   StartConsole();
 }

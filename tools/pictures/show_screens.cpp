@@ -117,7 +117,7 @@ struct Picture {
 };
 
 struct RecorderState {
-  ConsoleDevice TestDevice;       // the test console's own procedures, which ours wrap
+  DeviceProcedures TestDevice;       // the test console's own procedures, which ours wrap
   std::vector<uint32_t> Thinks;   // per scripted key
   size_t NextMoment;
   std::vector<Picture> Pictures;
