@@ -61,10 +61,11 @@ command -v npm >/dev/null || tools/install-packages.sh npm
 echo "   all there"
 
 # TestStage PRESET BUILD_DIR: builds the preset, installs the headless xterm the renderer
-# test reads into its build tree, and runs its tests.
+# test reads and the PNG reader of the pictures' check into its build tree, and runs its
+# tests.
 TestStage() {
   tools/build.sh "$1"
-  tools/build.sh "$1" headless_xterm
+  tools/build.sh "$1" headless_xterm pictures_reader
   tools/run-tests.sh "$1" "$2"
 }
 

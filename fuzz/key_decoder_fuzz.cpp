@@ -82,8 +82,8 @@ void CheckKey(KeyCode key) {
 void CheckBounds(const KeyDecoder& d) {
   if (static_cast<int>(d.State) > static_cast<int>(KeyDecoderState::Utf8)) Fail();
   if (d.HeldLength < 0 || d.HeldLength > KeyDecoderHeldBytes) Fail();
-  if (d.Utf8Left < 0 || d.Utf8Left > 3 || d.MouseBytesLeft < 0 || d.MouseBytesLeft > 3) Fail();
-  if (d.State == KeyDecoderState::Ground && (d.HeldLength != 0 || d.Overflowed)) Fail();
+  if (d.Utf8.Left > 3 || d.MouseBytesLeft < 0 || d.MouseBytesLeft > 3) Fail();
+  if (d.State == KeyDecoderState::Ground && (d.HeldLength != 0 || d.Overflowed || d.Utf8.Left != 0)) Fail();
 }
 
 void FeedByte(Decoding& d, uint8_t byte) {

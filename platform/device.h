@@ -10,7 +10,8 @@
 // scenes above it never know which one it is.
 //
 // What both platforms share lives in platform/ itself: this seam, the glyph table, the
-// DOS names, the type-ahead, the clock and the file layer's interface (files.h).
+// DOS names, the type-ahead, the clock, the PC's scan codes and DOS error numbers,
+// strict UTF-8 and the file layer's interface (files.h).
 #include <cstdint>
 #include <string_view>
 

@@ -1,7 +1,10 @@
 #pragma once
 // The application file on the DOS file calls' terms: create (or truncate), open for
 // appending, write, close. Each call returns 0, or the DOS error number of its failure
-// (2 file not found, 5 access denied, 101 disk full, 150 write-protected, ...).
+// (platform/dos_errors.h). Each platform makes the calls its own way: on Linux on POSIX
+// calls (platform/linux/posix_file.cpp), in a browser in memory and then as a download
+// (platform/browser/download_file.cpp); the name on disk is the same for both
+// (platform/real_file_name.cpp).
 //
 // The file is written only in the current directory, and never in place: the sections
 // go to a new file beside it, which CommitApplicationFile flushes and renames over the

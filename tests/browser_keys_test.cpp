@@ -137,4 +137,42 @@ TEST(BrowserKeys, EachEventGivesThePcKeyOrStaysTheBrowsers) {
   }
 }
 
+// A key name that is not valid UTF-8 names no character: the show takes nothing from it
+// (C1 81 is not 'A'). Beside each invalid form, the valid character nearest to it, taken
+// though it has no code page 437 byte.
+struct Utf8Case {
+  const char* Name;
+  const char* Bytes;
+  bool Valid;
+};
+
+const Utf8Case Utf8Cases[] = {
+    {"overlong A", "\xC1\x81", false},
+    {"overlong NUL", "\xC0\x80", false},
+    {"U+0080", "\xC2\x80", true},
+    {"overlong three bytes", "\xE0\x9F\xBF", false},
+    {"U+0800", "\xE0\xA0\x80", true},
+    {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+    {"U+10000", "\xF0\x90\x80\x80", true},
+    {"surrogate D800", "\xED\xA0\x80", false},
+    {"surrogate DFFF", "\xED\xBF\xBF", false},
+    {"U+D7FF", "\xED\x9F\xBF", true},
+    {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+    {"lead past F4", "\xF5\x80\x80\x80", false},
+    {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+    {"stray continuation", "\x81", false},
+    {"continuation after a character", "\xC3\xA9\x81", false},
+    {"cut short", "\xE2\x82", false},
+    {"impossible byte", "\xFF", false},
+};
+
+TEST(BrowserKeys, OnlyStrictUtf8NamesACharacter) {
+  for (const Utf8Case& c : Utf8Cases) {
+    PageKey key = KeyOfBrowserEvent(c.Bytes, None);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(key.Taken, c.Valid);
+    EXPECT_FALSE(key.HasKey);
+  }
+}
+
 }  // namespace

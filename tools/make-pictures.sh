@@ -25,6 +25,8 @@ if [ "${1:-}" = "--check" ]; then
   [ $# -eq 2 ] || { echo "usage: $0 --check SHOW_SCREENS" >&2; exit 2; }
   command -v node >/dev/null || { echo "skipped: node is not installed (test.sh installs it)"; exit 77; }
   command -v ansilove >/dev/null || { echo "skipped: ansilove is not installed (test.sh installs it)"; exit 77; }
+  node -e "require('pngjs')" 2>/dev/null ||
+    { echo "skipped: pngjs is not on NODE_PATH (the build's target pictures_reader installs it)"; exit 77; }
   take_screens "$2"
   # Not exec: the trap must still remove the work directory.
   node tools/pictures/pictures.js check "$work/screens.json" "$work/logoff.cast" "$pictures"

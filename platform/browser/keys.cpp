@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "platform/glyphs.h"
+#include "platform/scan_codes.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -22,42 +24,28 @@ struct NamedKey {
 
 // Keys that give the same PC key with or without Shift (Shift-Tab and Shift-Ins aside).
 constexpr NamedKey EditingKeys[] = {
-    {"Enter", PlainKey(13)},      {"Backspace", PlainKey(8)},  {"Tab", PlainKey(9)},
-    {"Escape", PlainKey(27)},     {"ArrowUp", ExtendedKey(72)}, {"ArrowDown", ExtendedKey(80)},
-    {"ArrowLeft", ExtendedKey(75)}, {"ArrowRight", ExtendedKey(77)}, {"Home", ExtendedKey(71)},
-    {"End", ExtendedKey(79)},     {"PageUp", ExtendedKey(73)}, {"PageDown", ExtendedKey(81)},
-    {"Insert", ExtendedKey(82)},  {"Delete", ExtendedKey(83)},
+    {"Enter", PlainKey(13)}, {"Backspace", PlainKey(8)}, {"Tab", PlainKey(9)}, {"Escape", PlainKey(27)},
+    {"ArrowUp", ExtendedKey(Scan::Up)}, {"ArrowDown", ExtendedKey(Scan::Down)},
+    {"ArrowLeft", ExtendedKey(Scan::Left)}, {"ArrowRight", ExtendedKey(Scan::Right)},
+    {"Home", ExtendedKey(Scan::Home)}, {"End", ExtendedKey(Scan::End)},
+    {"PageUp", ExtendedKey(Scan::PgUp)}, {"PageDown", ExtendedKey(Scan::PgDn)},
+    {"Insert", ExtendedKey(Scan::Ins)}, {"Delete", ExtendedKey(Scan::Del)},
 };
 
-// F1-F10 are scan codes 59-68; F11 and F12 would be 133 and 134. F5 reloads the page,
-// F11 makes it full screen and F12 opens the developer tools: those stay the browser's.
+// F5 reloads the page, F11 makes it full screen and F12 opens the developer tools:
+// those stay the browser's.
 constexpr NamedKey FunctionKeys[] = {
-    {"F1", ExtendedKey(59)}, {"F2", ExtendedKey(60)}, {"F3", ExtendedKey(61)},
-    {"F4", ExtendedKey(62)}, {"F6", ExtendedKey(64)}, {"F7", ExtendedKey(65)},
-    {"F8", ExtendedKey(66)}, {"F9", ExtendedKey(67)}, {"F10", ExtendedKey(68)},
+    {"F1", ExtendedKey(Scan::FunctionKey(1))}, {"F2", ExtendedKey(Scan::FunctionKey(2))},
+    {"F3", ExtendedKey(Scan::FunctionKey(3))}, {"F4", ExtendedKey(Scan::FunctionKey(4))},
+    {"F6", ExtendedKey(Scan::FunctionKey(6))}, {"F7", ExtendedKey(Scan::FunctionKey(7))},
+    {"F8", ExtendedKey(Scan::FunctionKey(8))}, {"F9", ExtendedKey(Scan::FunctionKey(9))},
+    {"F10", ExtendedKey(Scan::FunctionKey(10))},
 };
 
 const NamedKey* FindKey(std::string_view name, const NamedKey* first, const NamedKey* last) {
   for (const NamedKey* key = first; key != last; ++key)
     if (key->Name == name) return key;
   return nullptr;
-}
-
-// The one code point a key names, or -1 when it names none or more than one
-// ("ArrowUp", "Dead", "Unidentified", invalid UTF-8).
-int32_t SingleCodePoint(std::string_view key) {
-  if (key.empty()) return -1;
-  uint8_t lead = static_cast<uint8_t>(key[0]);
-  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (length == 0 || key.size() != length) return -1;
-  int32_t point = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    uint8_t next = static_cast<uint8_t>(key[i]);
-    if ((next & 0xC0) != 0x80) return -1;
-    point = (point << 6) | (next & 0x3F);
-  }
-  return point;
 }
 
 // A typed character: printable ASCII as itself, others as their code page 437 byte,
@@ -103,7 +91,7 @@ PageKey KeyOfBrowserEvent(std::string_view key, KeyModifiers modifiers) {
   if (modifiers.Meta || modifiers.Alt) return BrowsersKey;  // the system's and the browser's menus
   if (modifiers.Ctrl) return CtrlKey(key, modifiers.Shift);
   if (point >= 0x20) return CharacterKey(point);
-  if (key == "Tab" && modifiers.Shift) return Key(ExtendedKey(15));
+  if (key == "Tab" && modifiers.Shift) return Key(ExtendedKey(Scan::ShiftTab));
   if (key == "Insert" && modifiers.Shift) return BrowsersKey;  // paste, as Ctrl+V
   if (const NamedKey* named = FindKey(key, std::begin(EditingKeys), std::end(EditingKeys)))
     return Key(named->Key);

@@ -13,19 +13,12 @@
 #include "platform/linux/key_decoder.h"
 
 #include "platform/glyphs.h"
+#include "platform/scan_codes.h"
+#include "platform/utf8.h"
 
 namespace {
 
 constexpr uint8_t Esc = 0x1B;
-
-enum Scan : uint8_t {
-  ShiftTab = 15, F1 = 59, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77,
-  End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83, F11 = 133, F12 = 134,
-};
-
-// The PC's Alt scan codes of the letters a-z, then of the digits 1-9 and 0.
-const uint8_t AltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 bool IsLetter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
@@ -34,14 +27,14 @@ void Emit(KeyDecoder& d, KeyCode key) { d.Sink(key); }
 void EmitScan(KeyDecoder& d, uint8_t scan) { Emit(d, ExtendedKey(scan)); }
 
 void EmitAlt(KeyDecoder& d, uint8_t b) {
-  if (IsDigit(b)) return EmitScan(d, b == '0' ? 129 : static_cast<uint8_t>(120 + b - '1'));
-  EmitScan(d, AltLetterScan[(b | 0x20) - 'a']);
+  EmitScan(d, IsDigit(b) ? Scan::AltDigit(static_cast<char>(b)) : Scan::AltLetter(static_cast<char>(b)));
 }
 
 void Reset(KeyDecoder& d) {
   d.State = KeyDecoderState::Ground;
   d.HeldLength = 0;
   d.Overflowed = false;
+  d.Utf8 = Utf8Decoder{};
 }
 
 // Strings may be held longer than the other sequences (see KeyDecoderHeldBytes).
@@ -69,33 +62,19 @@ void Abandon(KeyDecoder& d, uint8_t b) {
 
 // ---- UTF-8 ---------------------------------------------------------------------------
 
-void StartUtf8(KeyDecoder& d, uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) d.Utf8Left = 1, d.CodePoint = b & 0x1F;
-  else if (b >= 0xE0 && b <= 0xEF) d.Utf8Left = 2, d.CodePoint = b & 0x0F;
-  else if (b >= 0xF0 && b <= 0xF4) d.Utf8Left = 3, d.CodePoint = b & 0x07;
-  else return;  // a stray continuation byte or a lead that no character has
-  d.Utf8Lead = b;
-  d.State = KeyDecoderState::Utf8;
-}
-
-// The first continuation byte after some leads is narrower: that rules out overlong
-// forms, surrogates and code points past U+10FFFF.
-bool ContinuesUtf8(const KeyDecoder& d, uint8_t b) {
-  uint8_t low = 0x80, high = 0xBF;
-  if (d.Utf8Lead == 0xE0) low = 0xA0;
-  if (d.Utf8Lead == 0xED) high = 0x9F;
-  if (d.Utf8Lead == 0xF0) low = 0x90;
-  if (d.Utf8Lead == 0xF4) high = 0x8F;
-  return b >= low && b <= high;
-}
-
-void FeedUtf8(KeyDecoder& d, uint8_t b) {
-  if (!ContinuesUtf8(d, b)) return Abandon(d, b);
-  d.Utf8Lead = 0;
-  d.CodePoint = (d.CodePoint << 6) | (b & 0x3F);
-  if (--d.Utf8Left > 0) return;
+// A character without a code page 437 byte, or an invalid one, gives no key; a byte that
+// breaks a character off is taken on its own.
+void FeedUtf8Byte(KeyDecoder& d, uint8_t b) {
+  Utf8Step step = FeedUtf8(d.Utf8, b);
+  if (step == Utf8Step::Pending) {
+    d.State = KeyDecoderState::Utf8;
+    return;
+  }
+  uint32_t point = d.Utf8.CodePoint;
   Reset(d);
-  if (uint8_t character = TypedCharacterByte(d.CodePoint)) Emit(d, character);
+  if (step == Utf8Step::Broken) return Ground(d, b);
+  if (step != Utf8Step::Character) return;
+  if (uint8_t character = TypedCharacterByte(point)) Emit(d, character);
 }
 
 // ---- Plain bytes and ESC ---------------------------------------------------------------
@@ -103,9 +82,9 @@ void FeedUtf8(KeyDecoder& d, uint8_t b) {
 void Ground(KeyDecoder& d, uint8_t b) {
   if (b == Esc) return Hold(d, b, KeyDecoderState::Escape);
   if (b == 0x7F || b == 0x08) return Emit(d, 8);
-  if (b == 0x00) return EmitScan(d, 3);  // Ctrl-@, which the PC reports as 0 then 3
+  if (b == 0x00) return EmitScan(d, Scan::CtrlAt);
   if (b < 0x80 || d.Typed == TypedText::Cp437) return Emit(d, b);
-  StartUtf8(d, b);
+  FeedUtf8Byte(d, b);
 }
 
 void FeedEscape(KeyDecoder& d, uint8_t b) {
@@ -150,33 +129,33 @@ Parameters ParseParameters(const KeyDecoder& d) {
 // The scan code of a final byte shared by CSI and SS3 forms, or 0.
 uint8_t LetterKeyScan(uint8_t final) {
   switch (final) {
-    case 'A': return Up;
-    case 'B': return Down;
-    case 'C': return Right;
-    case 'D': return Left;
-    case 'H': return Home;
-    case 'F': return End;
-    case 'P': return F1;
-    case 'Q': return F1 + 1;
-    case 'R': return F1 + 2;
-    case 'S': return F1 + 3;
+    case 'A': return Scan::Up;
+    case 'B': return Scan::Down;
+    case 'C': return Scan::Right;
+    case 'D': return Scan::Left;
+    case 'H': return Scan::Home;
+    case 'F': return Scan::End;
+    case 'P': return Scan::FunctionKey(1);
+    case 'Q': return Scan::FunctionKey(2);
+    case 'R': return Scan::FunctionKey(3);
+    case 'S': return Scan::FunctionKey(4);
   }
   return 0;
 }
 
 uint8_t TildeKeyScan(int number) {
   switch (number) {
-    case 1: case 7: return Home;
-    case 2: return Ins;
-    case 3: return Del;
-    case 4: case 8: return End;
-    case 5: return PgUp;
-    case 6: return PgDn;
-    case 23: return F11;
-    case 24: return F12;
+    case 1: case 7: return Scan::Home;
+    case 2: return Scan::Ins;
+    case 3: return Scan::Del;
+    case 4: case 8: return Scan::End;
+    case 5: return Scan::PgUp;
+    case 6: return Scan::PgDn;
+    case 23: return Scan::F11;
+    case 24: return Scan::F12;
   }
-  if (number >= 11 && number <= 15) return static_cast<uint8_t>(F1 + number - 11);
-  if (number >= 17 && number <= 21) return static_cast<uint8_t>(F1 + 5 + number - 17);
+  if (number >= 11 && number <= 15) return Scan::FunctionKey(number - 10);
+  if (number >= 17 && number <= 21) return Scan::FunctionKey(number - 11);
   return 0;
 }
 
@@ -184,7 +163,7 @@ uint8_t CsiKeyScan(const KeyDecoder& d, uint8_t final) {
   Parameters p = ParseParameters(d);
   if (p.Private) return 0;
   if (final == '~') return TildeKeyScan(p.First);
-  if (final == 'Z') return ShiftTab;
+  if (final == 'Z') return Scan::ShiftTab;
   // With two numbers, R is a cursor position report (which Shift-F3's 1;2R resembles).
   if (final == 'R' && p.Count >= 2) return 0;
   return LetterKeyScan(final);
@@ -229,7 +208,7 @@ void FeedSs3(KeyDecoder& d, uint8_t b) {
 
 void FeedLinuxFunction(KeyDecoder& d, uint8_t b) {
   if (b < 0x20 || b > 0x7E) return Abandon(d, b);
-  Finish(d, b >= 'A' && b <= 'E' ? static_cast<uint8_t>(F1 + b - 'A') : 0);
+  Finish(d, b >= 'A' && b <= 'E' ? Scan::FunctionKey(b - 'A' + 1) : 0);
 }
 
 void FeedMouse(KeyDecoder& d) {
@@ -339,7 +318,7 @@ void FeedKeyByte(KeyDecoder& d, uint8_t b) {
     case KeyDecoderState::Mouse: return FeedMouse(d);
     case KeyDecoderState::String: return FeedString(d, b);
     case KeyDecoderState::StringEscape: return FeedStringEscape(d, b);
-    case KeyDecoderState::Utf8: return FeedUtf8(d, b);
+    case KeyDecoderState::Utf8: return FeedUtf8Byte(d, b);
   }
 }
 

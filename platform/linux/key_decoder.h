@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/device.h"
+#include "platform/utf8.h"
 
 constexpr int EscapeWaitMilliseconds = 25;
 // What a string (OSC, DCS, APC, PM, SOS) that nothing closes may hold, its Esc and
@@ -55,9 +56,7 @@ struct KeyDecoder {
   int HeldLength;
   bool Overflowed;  // longer than it may be: not typed by a person, dropped at its end
   int MouseBytesLeft;
-  uint8_t Utf8Lead;
-  int Utf8Left;
-  uint32_t CodePoint;
+  Utf8Decoder Utf8;  // a character begun
 };
 
 void StartKeyDecoder(KeyDecoder& decoder, KeySink sink, CursorReportSink reports = nullptr,

@@ -306,6 +306,46 @@ struct ResendMoves {
   Resend Onwards, FromLeft;
 };
 
+// How the cursor gets to the next cell drawn.
+enum class Move : uint8_t {
+  Plain,     // cursor moves alone (PlainMoveLength): no cell sent again
+  Onwards,   // the cells from the cursor's column up to it sent again
+  FromLeft,  // a carriage return, then its row's cells up to it sent again
+};
+
+// Which of the two resends may be used: each only in a pen that keeps its cells right.
+struct QualifyingResends {
+  bool Onwards, FromLeft;
+};
+
+QualifyingResends QualifyingIn(const ResendMoves& resends, bool known, uint8_t pen) {
+  return {Qualifies(resends.Onwards, known, pen), Qualifies(resends.FromLeft, known, pen)};
+}
+
+// A resend qualifies when it does in either of two pens (before or after a change).
+QualifyingResends EitherPen(QualifyingResends a, QualifyingResends b) {
+  return {a.Onwards || b.Onwards, a.FromLeft || b.FromLeft};
+}
+
+struct ChosenMove {
+  Move Kind;
+  int Length;
+};
+
+// The shortest of the moves that qualify; on a tie the plain move, then onwards.
+ChosenMove ChooseMove(const ResendMoves& resends, int plainLength, QualifyingResends qualifying) {
+  ChosenMove move{Move::Plain, plainLength};
+  if (qualifying.Onwards && resends.Onwards.Length < move.Length)
+    move = {Move::Onwards, resends.Onwards.Length};
+  if (qualifying.FromLeft && resends.FromLeft.Length < move.Length)
+    move = {Move::FromLeft, resends.FromLeft.Length};
+  return move;
+}
+
+const Resend& ResendOf(const ResendMoves& resends, Move move) {
+  return move == Move::Onwards ? resends.Onwards : resends.FromLeft;
+}
+
 ResendMoves PlanResendMoves(const TerminalView& view, const ScreenState& screen, int exactRow,
                             const TerminalCursor& from, int x, int y, bool rowUntouched) {
   ResendMoves moves{};
@@ -324,11 +364,12 @@ ResendMoves PlanResendMoves(const TerminalView& view, const ScreenState& screen,
   return moves;
 }
 
-void AddResendMove(Piece& p, TerminalView& view, const ScreenState& screen, int exactRow,
-                   const TerminalCursor& from, bool fromLeft, int x, int y) {
+void AddMove(Piece& p, TerminalView& view, const ScreenState& screen, int exactRow,
+             const TerminalCursor& from, Move move, int x, int y) {
+  if (move == Move::Plain) return AddPlainMove(p, from, x, y);
   AddVerticalMove(p, from.Y, y);
-  if (fromLeft) Add(p, "\r");
-  AddResend(p, view, screen, exactRow, fromLeft ? 1 : from.X, x, y);
+  if (move == Move::FromLeft) Add(p, "\r");
+  AddResend(p, view, screen, exactRow, move == Move::FromLeft ? 1 : from.X, x, y);
 }
 
 // ---- Placing the cursor --------------------------------------------------------------------
@@ -351,13 +392,10 @@ void MoveTo(TerminalView& view, const ScreenState& screen, int x, int y, OutputB
   if (from.ColumnKnown && from.X == x && from.Y == y) return;
   int exactRow = ExactRow(view, screen);
   ResendMoves resends = PlanResendMoves(view, screen, exactRow, from, x, y, true);
-  int plain = PlainMoveLength(from, x, y);
+  ChosenMove move = ChooseMove(resends, PlainMoveLength(from, x, y),
+                               QualifyingIn(resends, view.PenKnown, view.Pen));
   Piece p;
-  bool onwards = Qualifies(resends.Onwards, view.PenKnown, view.Pen) && resends.Onwards.Length < plain;
-  bool fromLeft = Qualifies(resends.FromLeft, view.PenKnown, view.Pen) &&
-                  resends.FromLeft.Length < (onwards ? resends.Onwards.Length : plain);
-  if (fromLeft || onwards) AddResendMove(p, view, screen, exactRow, from, fromLeft, x, y);
-  else AddPlainMove(p, from, x, y);
+  AddMove(p, view, screen, exactRow, from, move.Kind, x, y);
   Append(out, p);
   PlaceCursor(view, x, y);
 }
@@ -459,34 +497,41 @@ void ListPens(const TerminalView& view) {
   }
 }
 
-// The move to a cell in pen `to`, after the cell before in pen `from` (known or not):
-// 0 a plain move, 1 cells sent again onwards, 2 from the left; the resend may go in
-// either pen, before or after the change between them.
-int QualifyingResends(const PlannedCell& cell, bool known, uint8_t pen) {
-  return Qualifies(cell.Resends.Onwards, known, pen) | Qualifies(cell.Resends.FromLeft, known, pen) << 1;
+// Into a cell drawn in pen `to` after the cell before in pen `from` (known or not), a
+// resend may go in either pen: before or after the change between them.
+QualifyingResends QualifyingBetweenPens(const PlannedCell& cell, bool fromKnown, uint8_t from, uint8_t to) {
+  return EitherPen(QualifyingIn(cell.Resends, fromKnown, from), QualifyingIn(cell.Resends, true, to));
 }
 
-int ChooseMove(const PlannedCell& cell, int qualifying, int& length) {
-  int choice = 0;
-  length = cell.PlainMove;
-  if ((qualifying & 1) && cell.Resends.Onwards.Length < length)
-    length = cell.Resends.Onwards.Length, choice = 1;
-  if ((qualifying & 2) && cell.Resends.FromLeft.Length < length)
-    length = cell.Resends.FromLeft.Length, choice = 2;
-  return choice;
+// The length of the cheapest move for each set of qualifying resends: one cell's moves
+// are weighed for every pair of pens, so they are found once.
+struct MoveLengths {
+  int Length[2][2];  // [onwards qualifies][from the left qualifies]
+};
+
+MoveLengths MoveLengthsOf(const PlannedCell& cell) {
+  MoveLengths lengths;
+  for (bool onwards : {false, true})
+    for (bool fromLeft : {false, true})
+      lengths.Length[onwards][fromLeft] = ChooseMove(cell.Resends, cell.PlainMove, {onwards, fromLeft}).Length;
+  return lengths;
+}
+
+int MoveLengthBetweenPens(const MoveLengths& lengths, const PlannedCell& cell, bool fromKnown,
+                          uint8_t from, uint8_t to) {
+  QualifyingResends qualifying = QualifyingBetweenPens(cell, fromKnown, from, to);
+  return lengths.Length[qualifying.Onwards][qualifying.FromLeft];
 }
 
 // For the cell's every pen, the cheapest way from each pen of the cell before.
 void StepFrom(const TerminalView& view, int i) {
   const PlannedCell& cell = Plan.Cells[i];
-  int moves[4];
-  for (int qualifying = 0; qualifying < 4; ++qualifying) ChooseMove(cell, qualifying, moves[qualifying]);
+  MoveLengths moves = MoveLengthsOf(cell);
   for (int pen = 0; pen < cell.PenCount; ++pen) {
     uint8_t to = cell.Pens[pen];
-    int toResends = QualifyingResends(cell, true, to);
     if (i == 0) {
-      int resends = toResends | QualifyingResends(cell, view.PenKnown, view.Pen);
-      Plan.Cost[0][pen] = moves[resends] + PenCost(view, view.PenKnown, view.Pen, to) + cell.GlyphLength;
+      Plan.Cost[0][pen] = MoveLengthBetweenPens(moves, cell, view.PenKnown, view.Pen, to) +
+                          PenCost(view, view.PenKnown, view.Pen, to) + cell.GlyphLength;
       Plan.Before[0][pen] = 0;
       continue;
     }
@@ -494,7 +539,7 @@ void StepFrom(const TerminalView& view, int i) {
     int best = Unreached, before = 0;
     for (int from = 0; from < previous.PenCount; ++from) {
       uint8_t pen0 = previous.Pens[from];
-      int cost = Plan.Cost[i - 1][from] + moves[toResends | QualifyingResends(cell, true, pen0)] +
+      int cost = Plan.Cost[i - 1][from] + MoveLengthBetweenPens(moves, cell, true, pen0, to) +
                  KnownPenChangeLength(view.Colours, pen0, to);
       if (cost < best) best = cost, before = from;
     }
@@ -524,18 +569,13 @@ void TakeCheapestPens() {
 
 void DrawPlannedCell(TerminalView& view, const ScreenState& screen, const PlannedCell& cell,
                      OutputBuffer& out) {
-  int length = 0;
-  int move = ChooseMove(cell,
-                        QualifyingResends(cell, view.PenKnown, view.Pen) |
-                            QualifyingResends(cell, true, cell.Attribute),
-                        length);
-  const Resend& resend = move == 1 ? cell.Resends.Onwards : cell.Resends.FromLeft;
+  QualifyingResends qualifying = QualifyingBetweenPens(cell, view.PenKnown, view.Pen, cell.Attribute);
+  Move move = ChooseMove(cell.Resends, cell.PlainMove, qualifying).Kind;
   // A resend that needs the new pen goes after the change.
-  bool penFirst = move != 0 && !Qualifies(resend, view.PenKnown, view.Pen);
+  bool penFirst = move != Move::Plain && !Qualifies(ResendOf(cell.Resends, move), view.PenKnown, view.Pen);
   if (penFirst) SetPen(view, cell.Attribute, out);
   Piece p;
-  if (move == 0) AddPlainMove(p, view.Cursor, cell.X, cell.Y);
-  else AddResendMove(p, view, screen, ExactRow(view, screen), view.Cursor, move == 2, cell.X, cell.Y);
+  AddMove(p, view, screen, ExactRow(view, screen), view.Cursor, move, cell.X, cell.Y);
   Append(out, p);
   SetPen(view, cell.Attribute, out);
   char glyph[4];

@@ -24,7 +24,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { ReadPng } = require('../../tools/pictures/png.js');
+const { ReadPng } = require('../../tools/pictures/pixels.js');
 
 const Columns = 80, Rows = 25, Width = 640, Height = 400, GlyphWidth = 8, GlyphHeight = 16;
 // The resting screens of the key scripts that a picture of the show shows.

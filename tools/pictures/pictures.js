@@ -18,7 +18,6 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { ReadPng } = require('./png.js');
 
 const Columns = 80, Width = 640, Height = 400, GlyphWidth = 8, GlyphHeight = 16;
 
@@ -75,6 +74,7 @@ function ScreenDifference(cells, file) {
 // pixel by pixel, or null.
 function PictureDifference(cells, file, scratch) {
   if (!fs.existsSync(file)) return 'missing';
+  const { ReadPng } = require('./pixels.js');  // only the check reads pictures
   const stored = ReadPng(file);
   if (stored.width !== Width || stored.height !== Height)
     return `${stored.width}x${stored.height}, not ${Width}x${Height}`;

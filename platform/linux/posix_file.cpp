@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_errors.h"
+
 
 // ---------------------------------------------------------------------------------
 // State. The signal handler reads DirectoryFd, TemporaryName and TemporaryExists.
@@ -38,22 +40,22 @@ static ApplicationFileRecord AppFile = {-1, 0, {}, {}, -1, 0};
 // ---------------------------------------------------------------------------------
 // DOS error numbers.
 
-static uint16_t DosError(int error) {
+static uint16_t DosErrorOf(int error) {
   switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EISDIR: case ELOOP: case EEXIST: return 5;
-    case ENOSPC: case EDQUOT: case EFBIG: return 101;
-    case EROFS: return 150;
-    default: return 162;
+    case ENOENT: return DosError::FileNotFound;
+    case ENOTDIR: return DosError::PathNotFound;
+    case EMFILE: case ENFILE: return DosError::TooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: case ELOOP: case EEXIST: return DosError::AccessDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return DosError::DiskWriteError;
+    case EROFS: return DosError::WriteProtected;
+    default: return DosError::HardwareFailure;
   }
 }
 
 // A failed step removes what was begun, then reports.
 static uint16_t Fail(int error) {
   AbandonApplicationFile();
-  return DosError(error);
+  return DosErrorOf(error);
 }
 
 // ---------------------------------------------------------------------------------
@@ -126,7 +128,7 @@ static int RenameToRealName() {
 // ---------------------------------------------------------------------------------
 // Names.
 
-// RealFileName, the name on disk, is every platform's (platform/files.cpp).
+// RealFileName, the name on disk, is every platform's (platform/real_file_name.cpp).
 
 static bool SetNames(std::string_view dosName) {
   std::string name = RealFileName(dosName);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/files.h"
 
 namespace {
@@ -23,9 +24,6 @@ EM_JS(void, PageSaveFile, (const char* name, const char* bytes, int length), {
   ZefPage.saveFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
 
-constexpr uint16_t FileNotFound = 2;
-constexpr uint16_t DeviceError = 162;
-
 // A failed step drops what was begun, then reports, as on a disk.
 uint16_t Fail(uint16_t error) {
   AbandonApplicationFile();
@@ -36,7 +34,7 @@ uint16_t Fail(uint16_t error) {
 
 uint16_t CreateApplicationFile(std::string_view dosName) {
   AbandonApplicationFile();
-  if (dosName.empty()) return Fail(FileNotFound);
+  if (dosName.empty()) return Fail(DosError::FileNotFound);
   PageFile.RealName = RealFileName(dosName);
   PageFile.Begun = PageFile.Open = true;
   return 0;
@@ -45,25 +43,25 @@ uint16_t CreateApplicationFile(std::string_view dosName) {
 // Appending continues the file this run created; any other name is not there yet.
 uint16_t AppendApplicationFile(std::string_view dosName) {
   if (!PageFile.Begun || PageFile.Open || RealFileName(dosName) != PageFile.RealName)
-    return Fail(FileNotFound);
+    return Fail(DosError::FileNotFound);
   PageFile.Open = true;
   return 0;
 }
 
 uint16_t WriteApplicationBytes(std::string_view bytes) {
-  if (!PageFile.Open) return Fail(DeviceError);
+  if (!PageFile.Open) return Fail(DosError::HardwareFailure);
   PageFile.Bytes.append(bytes);
   return 0;
 }
 
 uint16_t CloseApplicationFile() {
-  if (!PageFile.Open) return Fail(DeviceError);
+  if (!PageFile.Open) return Fail(DosError::HardwareFailure);
   PageFile.Open = false;
   return 0;
 }
 
 uint16_t CommitApplicationFile() {
-  if (!PageFile.Begun || PageFile.Open) return Fail(DeviceError);
+  if (!PageFile.Begun || PageFile.Open) return Fail(DosError::HardwareFailure);
   PageSaveFile(PageFile.RealName.c_str(), PageFile.Bytes.data(), static_cast<int>(PageFile.Bytes.size()));
   AbandonApplicationFile();
   return 0;
