@@ -41,7 +41,11 @@ void PutArtCharacter(ArtCursor& cursor, uint8_t character) {
   if (cursor.Row < cursor.RowCount) {
     uint8_t attribute = CurrentAttribute(cursor);
     cursor.Cells[cursor.Row * LogoColumns + cursor.Column] = {character, attribute, true};
-    if (attribute & 0x80) cursor.Art->UsesBit7 = true;
+    if ((attribute & 0x80) && !cursor.Art->UsesBit7) {
+      cursor.Art->UsesBit7 = true;
+      cursor.Art->FirstBit7Row = cursor.Row + 1;
+      cursor.Art->FirstBit7Column = cursor.Column + 1;
+    }
   }
   if (++cursor.Column >= cursor.Art->Width) {
     cursor.Column = 0;

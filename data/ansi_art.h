@@ -19,6 +19,8 @@ struct AnsiArt {
   bool IceColours = false;
   // A cell of the art was written with attribute bit 7 (blink, or a bright background).
   bool UsesBit7 = false;
+  // The first such cell, 1-based, when it is among the cells kept.
+  int FirstBit7Row = 0, FirstBit7Column = 0;
 };
 
 // Reads the art into cells, rowCount rows of 80 cells each, row by row; rows beyond

@@ -100,13 +100,13 @@ struct ThemeRecord {
   HostLine PersonalHeader;
   std::array<HostLine, 2> ReasonPrompt;
   HostLine ReasonHeader;
-  HostLine Thanks;
+  NamedHostLine Thanks;
   NamedHostLine FileNamed;
-  HostLine SendWork;
+  NamedHostLine SendWork;
   NamedHostLine Upload;
   NamedHostLine GuestAccount;
-  HostLine Contact;
-  HostLine Goodbye;
+  NamedHostLine Contact;
+  NamedHostLine Goodbye;
   ThemeText<79> CreditLine;
 };
 

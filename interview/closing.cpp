@@ -46,17 +46,17 @@ void TypeOnNextRow(std::string_view text) {
 }
 
 void TypeClosingTexts() {
-  TypeText(Theme.Thanks.View(), 100);
+  TypeText(Named(Theme.Thanks), 100);
   Pause(150);
   PutLine();
   SetAttribute(0x07);
   Pause(60);
   TypeText(Named(Theme.FileNamed), 100);
-  if (ReasonsAsked()) TypeOnNextRow(Theme.SendWork.View());
+  if (ReasonsAsked()) TypeOnNextRow(Named(Theme.SendWork));
   TypeOnNextRow(Named(Theme.Upload));
   TypeOnNextRow(Named(Theme.GuestAccount));
-  TypeOnNextRow(Theme.Contact.View());
-  TypeOnNextRow(Theme.Goodbye.View());
+  TypeOnNextRow(Named(Theme.Contact));
+  TypeOnNextRow(Named(Theme.Goodbye));
 }
 
 }  // namespace
