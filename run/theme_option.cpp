@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "built_theme.h"
 #include "data/theme_files.h"
 
 namespace {
@@ -38,6 +39,10 @@ void TakeThemeOptions(int argc, char** argv) {
     else if (const char* folder = OptionFolder("--write-theme", argc, argv, i)) writeFolder = folder;
   }
   std::string problem;
+  if (!BuiltThemeFolder.empty() &&
+      !ReadTheme(BuiltThemeToml, std::string(BuiltThemeFolder) + "/theme.toml", BuiltThemeLogo,
+                 std::string(BuiltThemeFolder) + "/logo.ans", problem))
+    EndBeforeShow(problem, BadThemeExitCode);
   if (writeFolder) {
     if (!WriteThemeFolder(writeFolder, problem)) EndBeforeShow(problem, ThemeNotWrittenExitCode);
     EndBeforeShow("zefapp: wrote " + std::string(writeFolder) + "/theme.toml and " + writeFolder + "/logo.ans", 0);
