@@ -146,7 +146,8 @@ std::string LongestFileName(const ThemeRecord& theme) {
 void CheckNamedRoom(const ThemeRecord& theme, std::string_view text, std::size_t room,
                     const toml::node& node, std::string_view key) {
   std::size_t longest = 0;
-  for (std::string_view file : {std::string_view("DISTRO.APP"), std::string_view(LongestFileName(theme))}) {
+  std::string longestFile = LongestFileName(theme);
+  for (std::string_view file : {std::string_view("DISTRO.APP"), std::string_view(longestFile)}) {
     // ExpandThemeText reads the global record: put this theme's names in by hand.
     std::string named(text);
     for (auto [name, value] : {std::pair{std::string_view("{sysop}"), theme.SysopHandle.View()},

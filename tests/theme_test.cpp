@@ -178,3 +178,69 @@ TEST_F(ThemeTest, AnsiArtIsDrawnFromTheSecondRowInItsColoursAndGapsStayBlack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A SAUCE record of ANSi art with this width and flags.
+std::string SauceOf(int width, uint8_t flags) {
+  std::string sauce(128, '\0');
+  sauce.replace(0, 7, "SAUCE00");
+  sauce[94] = 1;
+  sauce[95] = 1;
+  sauce[96] = static_cast<char>(width & 0xFF);
+  sauce[97] = static_cast<char>(width >> 8);
+  sauce[105] = static_cast<char>(flags);
+  return sauce;
+}
+
+struct ArtCase {
+  const char* What;
+  std::string Bytes;
+  int Row, Column;  // 1-based, of the cell checked
+  char Character;   // 0: the cell stays unwritten
+  int Rows;
+};
+
+TEST(AnsiArtReader, MovesTheCursorAsAnsiSysDoes) {
+  const ArtCase cases[] = {
+      {"the 81st character wraps to the next row", std::string(80, '-') + "W", 2, 1, 'W', 2},
+      {"SAUCE's width of 40 wraps there", std::string(40, '-') + "W" + "\x1a" + SauceOf(40, 0), 2, 1, 'W', 2},
+      {"a line feed alone starts the next row at its first column", "ab\ncd", 2, 1, 'c', 2},
+      {"a carriage return goes back on the same row", "ab\rX", 1, 1, 'X', 1},
+      {"a place is row;column", "\x1b[3;7HP", 3, 7, 'P', 3},
+      {"a place without values is the top left", "abc\x1b[HQ", 1, 1, 'Q', 1},
+      {"down and back", "ab\x1b[2B\x1b[1DZ", 3, 2, 'Z', 3},
+      {"forward stops at the last column", "\x1b[200CR", 1, 80, 'R', 1},
+      {"up stops at the first row", "\x1b[9AU", 1, 1, 'U', 1},
+      {"erase to the end of the row", "abcdef\x1b[1;3H\x1b[K", 1, 4, 0, 1},
+      {"erase the whole art and go home", "abc\r\ndef\x1b[2Jx", 2, 1, 0, 2},
+      {"the art ends at the first Ctrl-Z", "a\x1a\r\nb", 2, 1, 0, 1},
+      {"without Ctrl-Z the SAUCE record is no art", "a" + SauceOf(80, 0), 1, 2, 0, 1},
+      {"other sequences are passed over", "\x1b[?7h\x1b[=3hV", 1, 1, 'V', 1},
+  };
+  static LogoCell cells[8 * LogoColumns];
+  for (const ArtCase& c : cases) {
+    AnsiArt art;
+    ASSERT_TRUE(ReadAnsiArt(c.Bytes, cells, 8, art)) << c.What;
+    const LogoCell& cell = cells[(c.Row - 1) * LogoColumns + c.Column - 1];
+    if (c.Character) {
+      EXPECT_TRUE(cell.Written && cell.Character == static_cast<uint8_t>(c.Character)) << c.What;
+    } else {
+      EXPECT_FALSE(cell.Written) << c.What;
+    }
+    EXPECT_EQ(art.Rows, c.Rows) << c.What;
+  }
+}
+
+TEST(AnsiArtReader, TakesWidthAndIceColoursFromSauce) {
+  static LogoCell cells[LogoColumns];
+  AnsiArt art;
+  EXPECT_TRUE(ReadAnsiArt("\x1b[5;44mA\x1a" + SauceOf(80, 1), cells, 1, art));
+  EXPECT_TRUE(art.IceColours);
+  EXPECT_TRUE(art.UsesBit7);
+  EXPECT_EQ(cells[0].Attribute, 0x97);
+  EXPECT_FALSE(ReadAnsiArt("A\x1a" + SauceOf(81, 0), cells, 1, art));
+  EXPECT_EQ(art.Width, 81);
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 # without SAUCE, with iCE colours, taller than a screen) is read into cells by our
 # reader and written as BinaryText; ansilove draws both, with the same font, letter
 # width and iCE colours, and the pictures must have the same pixels over the rows the
-# art has. The art is read where Debian puts it and never copied.
+# art has. ansilove takes the iCE colours of the .ANS from its SAUCE record itself; the
+# BinaryText gets them only when our reader found them there. The art is read where
+# Debian puts it and never copied.
 #   ansi_art_check.sh ANSI_TO_BIN [SAVE_DIR]   (SAVE_DIR: keep the pictures there)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -25,10 +27,11 @@ for art in "${arts[@]}"; do
   name=$(basename "$art" .ans)
   read -r rows iceColours < <("$toBin" "$art" "$work/$name.bin")
   options=(-q -b 8)
-  [ "$iceColours" = 1 ] && options+=(-i) && ice=$((ice + 1))
+  binOptions=("${options[@]}")
+  [ "$iceColours" = 1 ] && binOptions+=(-i) && ice=$((ice + 1))
   [ "$rows" -gt 25 ] && tall=$((tall + 1))
   tail -c 128 "$art" | head -c 7 | grep -q SAUCE00 || sauceless=$((sauceless + 1))
-  ansilove "${options[@]}" -t bin -c 80 -o "$work/$name.ours.png" "$work/$name.bin"
+  ansilove "${binOptions[@]}" -t bin -c 80 -o "$work/$name.ours.png" "$work/$name.bin"
   ansilove "${options[@]}" -o "$work/$name.ansilove.png" "$art"
   if result=$(node "$here/compare_pictures.js" "$work/$name.ours.png" "$work/$name.ansilove.png" "$rows"); then
     echo "$art: $rows rows, iCE colours $iceColours: $result"
