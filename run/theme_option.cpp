@@ -9,6 +9,8 @@
 #include "built_theme.h"
 #include "data/theme_files.h"
 
+#if ZEF_THEME_FILES
+
 namespace {
 
 constexpr int UsageExitCode = 64;  // EX_USAGE
@@ -49,3 +51,6 @@ void TakeThemeOptions(int argc, char** argv) {
   }
   if (themeFolder && !ReadThemeFolder(themeFolder, problem)) EndBeforeShow(problem, BadThemeExitCode);
 }
+#else
+void TakeThemeOptions(int, char**) {}
+#endif
