@@ -27,11 +27,29 @@ struct ThemeProblem {
 // Where the problem line points: the file, and a place in it when there is one.
 std::string_view ProblemFile;
 
+// Control characters (toml++ quotes the character it stumbled on) written as escapes,
+// so that the problem stays one line and touches no terminal.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      out += escape;
+    } else out += c;
+  }
+  return out;
+}
+
 [[noreturn]] void Refuse(const toml::source_region& at, const std::string& what) {
   std::string line(ProblemFile);
   if (at.begin.line > 0)
     line += ":" + std::to_string(at.begin.line) + ":" + std::to_string(at.begin.column);
-  throw ThemeProblem{line + ": " + what};
+  throw ThemeProblem{Printable(line + ": " + what)};
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -58,11 +76,95 @@ uint32_t NextCodePoint(std::string_view text, std::size_t& at) {
   return codePoint;
 }
 
+// --- Around a fault of toml++ 3.3 ----------------------------------------------------
+// Its test for Unicode blanks (is_non_ascii_horizontal_whitespace) reaches a point it
+// marks unreachable for U+00A1-U+0499, U+2C5E-U+3057 (but U+3000) and U+FB26-U+FEFE:
+// undefined behaviour wherever it looks for a blank. Before parsing, they are moved
+// to ranges the test answers safely, which hold no glyph of code page 437, and moved
+// back in the texts read.
+struct MovedRange {
+  uint32_t First, Last, To;
+};
+constexpr MovedRange MovedRanges[] = {
+    {0x00A1, 0x0499, 0x0500}, {0x2C5E, 0x3057, 0x4000}, {0xFB26, 0xFEFE, 0x4400}};
+
+uint32_t MovedCodePoint(uint32_t codePoint) {
+  for (const MovedRange& range : MovedRanges)
+    if (codePoint >= range.First && codePoint <= range.Last && codePoint != 0x3000)
+      return codePoint - range.First + range.To;
+  return codePoint;
+}
+
+uint32_t MovedBack(uint32_t codePoint) {
+  for (const MovedRange& range : MovedRanges)
+    if (codePoint >= range.To && codePoint <= range.To + (range.Last - range.First))
+      return codePoint - range.To + range.First;
+  return codePoint;
+}
+
+bool InMovedTo(uint32_t codePoint) { return MovedBack(codePoint) != codePoint; }
+
+void AppendUtf8(std::string& out, uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | codePoint >> 6);
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | codePoint >> 12);
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+// The length of a well-formed UTF-8 character of two or three bytes at at, or 0.
+std::size_t WellFormedLength(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+  auto follows = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+  if (byte(at) >= 0xC2 && byte(at) <= 0xDF && follows(at + 1)) return 2;
+  if (byte(at) >= 0xE0 && byte(at) <= 0xEF && follows(at + 1) && follows(at + 2)) {
+    uint32_t codePoint = (byte(at) & 0x0Fu) << 12 | (byte(at + 1) & 0x3Fu) << 6 | (byte(at + 2) & 0x3Fu);
+    if (codePoint >= 0x800 && (codePoint < 0xD800 || codePoint > 0xDFFF)) return 3;
+  }
+  return 0;
+}
+
+[[noreturn]] void RefuseAt(int line, int column, const std::string& what);
+
+// The document with the characters moved; a character already in a range they move to
+// has no glyph, and is refused where it stands. Anything else (ill-formed UTF-8 among
+// it) is left to toml++.
+std::string MovedDocument(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  int line = 1, column = 1;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = WellFormedLength(text, at);
+    if (length == 0) {
+      if (text[at] == '\n') line += 1, column = 0;
+      out += text[at++];
+      ++column;
+      continue;
+    }
+    std::size_t next = at;
+    uint32_t codePoint = NextCodePoint(text, next);
+    if (InMovedTo(codePoint)) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", codePoint);
+      RefuseAt(line, column, std::string("the character ") + name + " has no glyph in code page 437");
+    }
+    AppendUtf8(out, MovedCodePoint(codePoint));
+    at += length;
+    ++column;
+  }
+  return out;
+}
+
 std::string CodePage437(std::string_view utf8, const toml::source_region& at) {
   std::string bytes;
   int characters = 0;
   for (std::size_t i = 0; i < utf8.size(); ++characters) {
-    uint32_t codePoint = NextCodePoint(utf8, i);
+    uint32_t codePoint = MovedBack(NextCodePoint(utf8, i));
     uint8_t byte = GlyphByte(codePoint);
     if (byte == 0) {
       toml::source_region place = at;
@@ -309,8 +411,9 @@ void ReadCredits(ThemeRecord& theme, const toml::table& root) {
 void ReadToml(ThemeRecord& theme, std::string_view text, std::string_view name) {
   ProblemFile = name;
   toml::table root;
+  std::string moved = MovedDocument(text);
   try {
-    root = toml::parse(text, name);
+    root = toml::parse(moved, name);
   } catch (const toml::parse_error& error) {
     Refuse(error.source(), std::string(error.description()));
   }
@@ -330,11 +433,13 @@ void ReadToml(ThemeRecord& theme, std::string_view text, std::string_view name) 
 
 // --- logo.ans ----------------------------------------------------------------------
 
-[[noreturn]] void RefuseArt(int row, int column, const std::string& what) {
+[[noreturn]] void RefuseAt(int line, int column, const std::string& what) {
   toml::source_region at;
-  at.begin = {static_cast<toml::source_index>(row), static_cast<toml::source_index>(column)};
+  at.begin = {static_cast<toml::source_index>(line), static_cast<toml::source_index>(column)};
   Refuse(at, what);
 }
+
+[[noreturn]] void RefuseArt(int row, int column, const std::string& what) { RefuseAt(row, column, what); }
 
 // The whole art is read, however tall, so that the fault names its size; only the
 // logo's rows are kept.

@@ -244,3 +244,29 @@ TEST(AnsiArtReader, TakesWidthAndIceColoursFromSauce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The written theme's text with one line changed, read back.
+bool ReadWithLine(std::string_view key, std::string_view line, std::string& problem) {
+  std::string toml = ThemeToml(BuiltInTheme);
+  size_t at = toml.find("\n" + std::string(key) + " = ");
+  EXPECT_NE(at, std::string::npos) << key;
+  size_t end = toml.find('\n', at + 1);
+  toml.replace(at + 1, end - at - 1, line);
+  return ReadTheme(toml, "theme.toml", LogoAnsi(BuiltInLogo), "logo.ans", problem);
+}
+
+TEST(ThemeTexts, AreStoredAsCodePage437) {
+  std::string problem;
+  ASSERT_TRUE(ReadWithLine("greeting", "greeting = \"héllo ñ ░▒▓ ☺ Ω\"", problem)) << problem;
+  EXPECT_EQ(Theme.Greeting.View(), "h\x82llo \xA4 \xB0\xB1\xB2 \x01 \xEA");
+  // Letters toml++ would mistake in its test for blanks, outside a text.
+  EXPECT_FALSE(ReadWithLine("greeting", "greeting = \"x\" é", problem));
+  EXPECT_EQ(problem.substr(0, 14), "theme.toml:46:") << problem;
+  EXPECT_FALSE(ReadWithLine("greeting", "greeting = \"x\u0500\"", problem));
+  EXPECT_EQ(problem, "theme.toml:46:14: the character U+0500 has no glyph in code page 437");
+  Theme = BuiltInTheme;
+}
+
+}  // namespace
