@@ -31,9 +31,16 @@ std::string_view ProblemFile;
 // so that the problem stays one line and touches no terminal.
 std::string Printable(std::string_view text) {
   std::string out;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     uint8_t byte = static_cast<uint8_t>(c);
-    if (c == '\n') out += "\\n";
+    // The C1 controls, U+0080-U+009F, which some terminals act on even in UTF-8.
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+        static_cast<uint8_t>(text[i + 1]) <= 0x9F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<uint8_t>(text[++i]));
+      out += escape;
+    } else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else if (c == '\t') out += "\\t";
     else if (byte < 0x20 || byte == 0x7F) {

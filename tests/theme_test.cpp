@@ -266,6 +266,12 @@ TEST(ThemeTexts, AreStoredAsCodePage437) {
   EXPECT_EQ(problem.substr(0, 14), "theme.toml:46:") << problem;
   EXPECT_FALSE(ReadWithLine("greeting", "greeting = \"x\u0500\"", problem));
   EXPECT_EQ(problem, "theme.toml:46:14: the character U+0500 has no glyph in code page 437");
+  // A control character toml++ quotes in its message stays an escape in the one line.
+  EXPECT_FALSE(ReadWithLine("greeting", "greeting = \"x\" \x1b[2J\n", problem));
+  EXPECT_EQ(problem.find_first_of("\x1b\n"), std::string::npos) << problem;
+  // So does one in the folder's name.
+  EXPECT_FALSE(ReadTheme("=", "a\x1b]0;x\x07/theme.toml", "", "logo.ans", problem));
+  EXPECT_EQ(problem.substr(0, 25), "a\\x1B]0;x\\x07/theme.toml:") << problem;
   Theme = BuiltInTheme;
 }
 
