@@ -4,8 +4,10 @@
 # least 80x25. Says what it builds; shows the compiler's messages when there are any.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if ! command -v cmake >/dev/null || ! command -v g++ >/dev/null || ! command -v make >/dev/null; then
-  "$here/tools/install-packages.sh" cmake g++ make
+if ! command -v cmake >/dev/null || ! command -v g++ >/dev/null || ! command -v make >/dev/null ||
+   [ ! -f /usr/include/toml++/toml.h ]; then
+  "$here/tools/install-packages.sh" cmake g++ make libtomlplusplus-dev
 fi
 "$here/tools/build.sh" release zefapp
-exec "$here/build-release/zefapp"
+# Its options go to the program: ./run.sh --theme examples/themes/neonpike
+exec "$here/build-release/zefapp" "$@"

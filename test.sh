@@ -49,7 +49,7 @@ echo "== set-up: the packages the build and the tests need"
 # fonts and xdotool the real xterm the cursor style is tried in. x11-utils goes with
 # xterm so that it stands for the luit xterm recommends: Debian 12's luit breaks the
 # x11-utils that chromium needs, and with both installed chromium could not be.
-tools/install-packages.sh cmake g++ make libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
+tools/install-packages.sh cmake g++ make libtomlplusplus-dev libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
   file util-linux procps ansilove asciinema locales screen xvfb xterm x11-utils xfonts-base xdotool
 # emscripten builds the page, chromium runs it (puppeteer-core, from npm, drives it).
 tools/install-packages.sh emscripten chromium

@@ -8,23 +8,15 @@
 #include <string_view>
 
 #include "data/categories.h"
+#include "data/theme.h"
 #include "platform/files.h"
 #include "state/failure.h"
 #include "state/record.h"
 
-using namespace std::string_view_literals;
-
-constexpr std::array PersonalLabels = {
-    "real name             : "sv, "handle                : "sv, "past handles          : "sv,
-    "handle abbreviation   : "sv, "area code             : "sv, "sex/age               : "sv,
-    "voice phone           : "sv, "data phone            : "sv, "city/state/province   : "sv,
-    "bbs name/number/other : "sv, "past/present affils   : "sv,
-};
-
 std::string ApplicationFileName() {
   const CategoryFacts* category = ChosenCategory();
   if (category && !category->FixedFileName.empty()) return std::string(category->FixedFileName);
-  return std::string(Applicant.HandleTag.View()) + "-ZEF.APP";
+  return std::string(Applicant.HandleTag.View()) + "-" + std::string(Theme.ShortName.View()) + ".APP";
 }
 
 
@@ -36,33 +28,41 @@ static void WriteFileLine(std::string_view label, std::string_view text = {}) {
   CheckIo();
 }
 
-static void WriteLabelledLines(std::span<const std::string_view> labels, const Answer* answers) {
-  for (size_t i = 0; i < labels.size(); ++i) WriteFileLine(labels[i], answers[i].View());
+// The label's name filled with blanks to 22 columns, then ": ": answers start in column 25.
+static std::string LabelText(std::string_view name) {
+  std::string label(name);
+  label.resize(22, ' ');
+  return label + ": ";
+}
+
+// A question's first answer line carries its label, any further lines the blank one.
+static void WriteLabelledLines(std::span<const ThemeQuestion> questions, int linesPerAnswer,
+                               const Answer* answers) {
+  for (const ThemeQuestion& question : questions)
+    for (int line = 0; line < linesPerAnswer; ++line, ++answers)
+      WriteFileLine(LabelText(line == 0 ? question.Label.View() : ""), answers->View());
 }
 
 void WritePersonalSection() {
   IoResult = CreateApplicationFile(ApplicationFileName());
   CheckIo();
-  WriteFileLine("  oO personal app Oo");
+  WriteFileLine(Theme.PersonalHeader.View());
   WriteFileLine("");
-  WriteLabelledLines(PersonalLabels, Applicant.PersonalAnswers.data());
+  WriteLabelledLines(Theme.PersonalQuestions, 1, Applicant.PersonalAnswers.data());
   WriteFileLine("");
   IoResult = CloseApplicationFile();
   CheckIo();
 }
 
-static void WriteSection(std::string_view header, std::span<const std::string_view> labels,
-                         const Answer* answers, bool endsWithEmptyLine) {
-  WriteFileLine(header);
-  WriteFileLine("");
-  WriteLabelledLines(labels, answers);
-  if (endsWithEmptyLine) WriteFileLine("");
-}
-
 static void WriteSectionOfCategory() {
-  if (const CategoryFacts* category = ChosenCategory())
-    WriteSection(category->SectionHeader, category->FileLabels, category->Answers(),
-                 category->SectionEndsWithEmptyLine);
+  const CategoryFacts* category = ChosenCategory();
+  if (!category) return;
+  const ThemeCategory& words = WordsOf(*category);
+  WriteFileLine(words.SectionHeader.View());
+  WriteFileLine("");
+  WriteLabelledLines(std::span(words.Questions).first(static_cast<size_t>(category->QuestionCount)),
+                     category->LinesPerAnswer, category->Answers());
+  if (category->SectionEndsWithEmptyLine) WriteFileLine("");
 }
 
 void WriteCategorySection() {
@@ -76,7 +76,7 @@ void WriteCategorySection() {
 void WriteReasonSection() {
   IoResult = AppendApplicationFile(ApplicationFileName());
   CheckIo();
-  WriteFileLine("  oO applying reason/other info Oo");
+  WriteFileLine(Theme.ReasonHeader.View());
   WriteFileLine("");
   for (const Answer& line : Applicant.ReasonLines) WriteFileLine(line.View());
   IoResult = CloseApplicationFile();

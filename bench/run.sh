@@ -38,7 +38,7 @@ Verdict() { [ "$(Fmt %d "($1) ? 1 : 0")" = 1 ] && echo yes || echo NO; }
 # ---------------------------------------------------------------- measuring
 
 Build() {
-  "$root/tools/install-packages.sh" cmake g++ make libncurses-dev strace
+  "$root/tools/install-packages.sh" cmake g++ make libtomlplusplus-dev libncurses-dev strace
   cmake -S "$root/bench" -B "$bin" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$bin" -j"$(nproc)" >/dev/null
   "$bin/zefbench-pty" --self-check >/dev/null

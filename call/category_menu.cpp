@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/categories.h"
+#include "data/theme.h"
 #include "state/record.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr int MenuChoices = static_cast<int>(CategoryTable.size()) + 1;
 
 std::string_view MenuLabel(int index) {
-  return index < MenuChoices ? CategoryTable[index - 1].MenuLabel : LogoffLabel;
+  return index < MenuChoices ? Theme.Categories[index - 1].MenuLabel.View() : Theme.LogoffLabel.View();
 }
 
 constexpr uint8_t UpKey = 72;    // the Up arrow's scan code, and also H

@@ -4,15 +4,16 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/call_data.h"
+#include "data/theme.h"
 #include "state/failure.h"
 
 [[noreturn]] static void EndCallWithCredits() {
-  SweepText(CreditLine, 0x08, 0x09, 1, 1, 60);
+  SweepText(Theme.CreditLine.View(), 0x08, 0x09, 1, 1, 60);
   ResetFont();
   RestoreVideoMode();
   ShowCursor();
   SetAttribute(0x08);
-  PutText(CreditLine);
+  PutText(Theme.CreditLine.View());
   PutLine();
   EndProgram(0);
 }

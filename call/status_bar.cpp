@@ -2,6 +2,7 @@
 #include "call/call.h"
 #include "console/console.h"
 #include "data/call_data.h"
+#include "data/theme.h"
 
 // Draws the same bar whatever window and attribute were in force: it sets both itself.
 void DrawStatusBar() {
@@ -12,6 +13,6 @@ void DrawStatusBar() {
   MoveCursor(1, 25);
   ClearLineEnd();
   SetAttribute(0x4E);
-  MoveCursor(23, 25);
-  PutText(StatusTitle);
+  MoveCursor(StatusTitleColumn, 25);
+  PutText(Theme.StatusTitle.View());
 }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/call_data.h"
+#include "data/theme.h"
 #include "platform/glyphs.h"
 #include "state/record.h"
 
@@ -47,6 +48,6 @@ void ShowStartScreen() {
   ClearWindow();
   ShowImage(StartImage.data());
   SetAttribute(0x4E);
-  MoveCursor(23, 25);
-  PutText(StatusTitle);
+  MoveCursor(StatusTitleColumn, 25);
+  PutText(Theme.StatusTitle.View());
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/call_data.h"
+#include "data/theme.h"
 
 namespace {
 
@@ -188,6 +189,24 @@ constexpr std::array<LogoRow, 16> CutLogo() {
   return logo;
 }
 
+// The same picture as cells, as the board scene draws every logo.
+constexpr LogoCells CellsOfLogo() {
+  LogoCells cells{};
+  for (const ArtRow& art : LogoPicture) {
+    for (const ArtSegment& segment : art.Segments) {
+      size_t column = segment.StartColumn - 1, colour = 0;
+      for (size_t at = 0; at < segment.Glyphs.size(); ++colour, ++column) {
+        DecodedGlyph glyph = DecodeGlyph(segment.Glyphs, at);
+        cells[art.Row - LogoTopRow][column] = {static_cast<uint8_t>(glyph.Code),
+                                               ColourAttribute(segment.Colours[colour]), true};
+        at += glyph.Bytes;
+      }
+    }
+  }
+  return cells;
+}
+
 }  // namespace
 
 constinit const std::array<LogoRow, 16> BoardLogo = CutLogo();
+constinit const LogoCells BuiltInLogo = CellsOfLogo();

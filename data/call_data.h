@@ -1,6 +1,6 @@
 #pragma once
 // The constant tables of the fake call: the terminal program's two stored screens, the
-// board's logo, the line noise and the generator's two titles.
+// built-in board's logo, the line noise and the built-in generator's two titles.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -43,5 +43,6 @@ extern const std::array<LogoRow, 16> BoardLogo;
 extern const std::string_view NoiseText1;
 extern const std::string_view NoiseText2;
 
+// The built-in group's title and credit line; the scenes show the theme's (data/theme.h).
 extern const std::string_view StatusTitle;
 extern const std::string_view CreditLine;

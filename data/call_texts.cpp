@@ -1,6 +1,7 @@
-// The short texts of the fake call: the two bursts of line noise and the generator's
-// title and credit line.
+// The short texts of the fake call: the two bursts of line noise, and the built-in
+// group's title and credit line.
 #include "data/call_data.h"
+#include "data/theme.h"
 
 // The noise is kept byte for byte; the literals are split every fifteen bytes.
 const std::string_view NoiseText1 =
@@ -15,6 +16,6 @@ const std::string_view NoiseText2 =
     "\x9F\xBE\xDE\xDC\xAC\x20\x5E\xEF\xCF\xF7\xCF\xEE\x20\xEE\xFE"
     "\x8C\x97\xEE\xDF\xE3\x3D\xEF\xED\x9E\xFE\xFD\x1C";
 
-const std::string_view StatusTitle = "oOO  ZEF APPLiCATioN GeNeRAToR v1.1o  OOo";
+const std::string_view StatusTitle = BuiltInTheme.StatusTitle.View();
 
-const std::string_view CreditLine = "Da ZEF 'online' Application Generator v1.1o bah kOrin vAdd.";
+const std::string_view CreditLine = BuiltInTheme.CreditLine.View();

@@ -1,35 +1,23 @@
 #pragma once
 // The five categories an applicant can choose in the board's menu, one row each: what
-// the menu shows, what the host says, what it asks, where the answers go and how the
-// application file writes them. The menu, the chat, the closing sequence and the file
-// writer all read their category's row, so a category's facts stand in one place.
+// each does, where its answers go and how the application file ends its section. The
+// words of a category (its menu label, questions, labels and header) are the theme's
+// (data/theme.h), in the same order; a theme rewords a category but keeps what it does.
 #include <array>
-#include <span>
 #include <string_view>
 
+#include "data/theme.h"
 #include "state/record.h"
-
-// A question the host types, and the longest answer the line editor takes for it.
-struct Question {
-  std::string_view Text;
-  int MaxLength;
-};
 
 struct CategoryFacts {
   // The exact value of Applicant.Category, upper and lower case included.
   std::string_view Name;
-  // Eight characters, swept inside the logo's frame.
-  std::string_view MenuLabel;
-  // Typed after "moving on to the ".
-  std::string_view ChatPhrase;
-  std::span<const Question> Questions;
+  // How many questions the host asks.
+  int QuestionCount;
   // Lines typed for each answer: one, or three for the distro's blocks.
   int LinesPerAnswer;
   // The record's answers of this category, one per answer line.
   Answer* (*Answers)();
-  std::string_view SectionHeader;
-  // Twenty-four characters each, one per answer line.
-  std::span<const std::string_view> FileLabels;
   bool SectionEndsWithEmptyLine;
   // Whether the closing sequence asks the three lines of reasons (and the file gets
   // their section) and tells the applicant to send examples of their work.
@@ -42,8 +30,8 @@ struct CategoryFacts {
 // In menu order: Artist, Writer, Musician, Coder, Distro.
 extern const std::array<CategoryFacts, 5> CategoryTable;
 
-// The menu's sixth choice, after the five categories.
-inline constexpr std::string_view LogoffLabel = " LoGoFF ";
+// The theme's words of the category.
+const ThemeCategory& WordsOf(const CategoryFacts& category);
 
 // The row whose Name equals the text exactly, or none.
 const CategoryFacts* FindCategory(std::string_view name);

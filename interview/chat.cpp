@@ -7,27 +7,12 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/categories.h"
+#include "data/theme.h"
 #include "interview/interview.h"
 #include "platform/glyphs.h"
 #include "state/record.h"
 
 namespace {
-
-constexpr std::array<Question, 11> PersonalQuestions = {{
-    {"process... first of all, what's your *real* name?", 30},
-    {"okay, second, what's your alias er handle?", 30},
-    {"list your past alias(es) er handle(s).. (if applicable)", 79},
-    {"all right.. your 2 letter handle abbreviation?", 2},
-    {"what is the three digit area code you are situated in?", 3},
-    {"and what is your sex and age? (ie, M18)", 3},
-    {"great.. your voice phone number? ", 8},
-    {"and your data phone number? (if you got one)", 8},
-    {"k, what is your city and province/state?", 30},
-    {"if you run a BBS, what's its name/number/otherinfo?", 79},
-    {".. list your past/present affiliations:", 79},
-}};
-
-constexpr int HandleQuestion = 3;
 
 // Row 2: " :∙.· chattage ·.∙:" in dark grey, its "c" light red and its "h" red.
 void ChatHeader() {
@@ -88,14 +73,14 @@ void RunChat() {
 
 void AskPersonalQuestions() {
   ShowCursor();
-  TypeText("hey there, zef-apper,", 100);
+  TypeText(Theme.Greeting.View(), 100);
   Pause(150);
-  TypeText(" i'am quorvell and i'll be 'hosting' this application", 100);
+  TypeText(ExpandThemeText(Theme.Introduction.View(), {}), 100);
   Pause(60);
   PutLine();
   Pause(60);
-  for (int i = 0; i < static_cast<int>(PersonalQuestions.size()); ++i) {
-    AskQuestion(PersonalQuestions[i].Text, PersonalQuestions[i].MaxLength);
+  for (int i = 0; i < PersonalQuestionCount; ++i) {
+    AskQuestion(Theme.PersonalQuestions[i].Text.View(), Theme.PersonalQuestions[i].AnswerLength);
     if (i == HandleQuestion) {
       UpperCaseLastLine();
       Applicant.HandleTag = Applicant.LastLine.View();
@@ -103,12 +88,12 @@ void AskPersonalQuestions() {
     Applicant.PersonalAnswers[i] = Applicant.LastLine.View();
     CloseAnswer();
   }
-  TypeText("that takes care of the personal section.. thanks.", 100);
+  TypeText(Theme.PersonalDone.View(), 100);
   Pause(60);
   PutLine();
   SetAttribute(0x07);
-  TypeText("moving on to the ", 100);
-  if (const CategoryFacts* category = ChosenCategory()) TypeText(category->ChatPhrase, 100);
+  TypeText(Theme.MovingOn.View(), 100);
+  if (const CategoryFacts* category = ChosenCategory()) TypeText(WordsOf(*category).ChatPhrase.View(), 100);
   Pause(200);
   Pause(100);
   PutLine();

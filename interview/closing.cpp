@@ -8,16 +8,12 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/categories.h"
+#include "data/theme.h"
 #include "interview/interview.h"
 #include "state/record.h"
-#include "settings.h"
 
 namespace {
 
-constexpr std::string_view ReasonPrompt[] = {
-    "finally, here you can give us any other information that you think might",
-    "be useful, as well as the reason you want to join zef. you have 3 lines..",
-};
 constexpr int ReasonLineLength = 75;
 
 // "*", "*" and code 24, which the console shows as its glyph, an upward arrow.
@@ -26,10 +22,10 @@ constexpr std::string_view TransferStart = "**\x18";
 
 void AskReasonLines() {
   CloseAnswer();
-  TypeText(ReasonPrompt[0], 100);
+  TypeText(Theme.ReasonPrompt[0].View(), 100);
   Pause(100);
   PutLine();
-  AskQuestion(ReasonPrompt[1], ReasonLineLength);
+  AskQuestion(Theme.ReasonPrompt[1].View(), ReasonLineLength);
   Applicant.ReasonLines[0] = Applicant.LastLine.View();
   AskNextLine(ReasonLineLength);
   Applicant.ReasonLines[1] = Applicant.LastLine.View();
@@ -37,18 +33,9 @@ void AskReasonLines() {
   Applicant.ReasonLines[2] = Applicant.LastLine.View();
 }
 
-std::string DownloadedFileText() {
-  std::string text = "you have now d/led a file called, '" + ApplicationFileName() + "'.";
-  return text.substr(0, 47);
-}
-
-std::string UploadText() {
-  return std::string("upload your app by calling brenna outpost at ") + BoardPhoneNumber + " and logon as";
-}
-
-std::string GuestAccountText() {
-  return std::string("\"GUEST\" .. your password being, \"") + GuestPassword +
-         "\". (birthdate and other shit all zeroes.)";
+// The theme's text with its names put in, the file's name among them.
+std::string Named(const NamedHostLine& text) {
+  return ExpandThemeText(text.View(), ApplicationFileName());
 }
 
 // Every text after the first starts its own row.
@@ -59,18 +46,17 @@ void TypeOnNextRow(std::string_view text) {
 }
 
 void TypeClosingTexts() {
-  TypeText("thank you for taking the time to apply to zef.", 100);
+  TypeText(Named(Theme.Thanks), 100);
   Pause(150);
   PutLine();
   SetAttribute(0x07);
   Pause(60);
-  TypeText(DownloadedFileText(), 100);
-  if (ReasonsAsked())
-    TypeOnNextRow("to get this file to us, zip it up with at least 5 examples of your work...");
-  TypeOnNextRow(UploadText());
-  TypeOnNextRow(GuestAccountText());
-  TypeOnNextRow("we will go over your application and contact you within a week's time.");
-  TypeOnNextRow("thanx again for applying to zef.. l8rz.");
+  TypeText(Named(Theme.FileNamed), 100);
+  if (ReasonsAsked()) TypeOnNextRow(Named(Theme.SendWork));
+  TypeOnNextRow(Named(Theme.Upload));
+  TypeOnNextRow(Named(Theme.GuestAccount));
+  TypeOnNextRow(Named(Theme.Contact));
+  TypeOnNextRow(Named(Theme.Goodbye));
 }
 
 }  // namespace

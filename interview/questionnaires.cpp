@@ -8,11 +8,11 @@
 namespace {
 
 // The first line after the question, then the further lines of a block, all in 0x08.
-void AskAnswerLines(const Question& question, int lines, Answer* answers) {
-  AskQuestion(question.Text, question.MaxLength);
+void AskAnswerLines(const ThemeQuestion& question, int lines, Answer* answers) {
+  AskQuestion(question.Text.View(), question.AnswerLength);
   answers[0] = Applicant.LastLine.View();
   for (int line = 1; line < lines; ++line) {
-    AskNextLine(question.MaxLength);
+    AskNextLine(question.AnswerLength);
     answers[line] = Applicant.LastLine.View();
   }
 }
@@ -21,9 +21,9 @@ void AskAnswerLines(const Question& question, int lines, Answer* answers) {
 
 void AskCategoryQuestions(const CategoryFacts& category) {
   Answer* answers = category.Answers();
-  size_t count = category.Questions.size();
+  size_t count = static_cast<size_t>(category.QuestionCount);
   for (size_t i = 0; i < count; ++i) {
-    AskAnswerLines(category.Questions[i], category.LinesPerAnswer,
+    AskAnswerLines(WordsOf(category).Questions[i], category.LinesPerAnswer,
                    answers + i * static_cast<size_t>(category.LinesPerAnswer));
     if (i + 1 < count) CloseAnswer();
   }

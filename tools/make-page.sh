@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-tools/install-packages.sh cmake make emscripten ansilove
+tools/install-packages.sh cmake make emscripten libtomlplusplus-dev ansilove
 command -v node >/dev/null || tools/install-packages.sh nodejs
 tools/build.sh web page
 echo "   the page: $here/build-web/page/ ($(du -cb build-web/page/* | tail -n 1 | cut -f1) bytes)"

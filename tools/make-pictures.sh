@@ -34,7 +34,7 @@ if [ "${1:-}" = "--check" ]; then
 fi
 [ $# -eq 0 ] || { echo "usage: $0 [--check SHOW_SCREENS]" >&2; exit 2; }
 
-tools/install-packages.sh cmake g++ ansilove
+tools/install-packages.sh cmake g++ libtomlplusplus-dev ansilove
 command -v node >/dev/null || tools/install-packages.sh nodejs
 
 build=build-pictures

@@ -25,7 +25,9 @@ for title in NAME SYNOPSIS DESCRIPTION TERMINAL KEYS FILES ENVIRONMENT "EXIT STA
              "BUILD SETTINGS"; do
   [ -n "$(Section "$title")" ] || fail "no section $title"
 done
-Section SYNOPSIS | grep -qx ' *zefapp' || fail "the synopsis is not the bare command: $(Section SYNOPSIS)"
+synopsis=$(Section SYNOPSIS | sed -E 's/^ +//' | grep .)
+[ "$synopsis" = $'zefapp [--theme folder]\nzefapp --write-theme folder' ] ||
+  fail "the synopsis is not the command with its two options: $synopsis"
 Section FILES | grep -q 'AB-ZEF.APP' && Section FILES | grep -q 'DISTRO.APP' ||
   fail "the application file's names are missing"
 settings=$(Section "BUILD SETTINGS" | tr -s ' \n' '  ')

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/theme.h"
 #include "platform/dos_names.h"
 #include "state/failure.h"
 #include "state/record.h"
@@ -87,6 +88,7 @@ void ResetTestConsoleFor(std::string_view directoryName, std::string_view progra
                          TestTakeKey,     TestAwaitKey, TestRestoreMode, TestOwnPath,
                          TestCommandLine, TestWindowsPresent, TestLeave};
   ClearApplicantRecord();
+  Theme = BuiltInTheme;
   IoResult = 0;
   Console = ConsoleState{};
   StartConsole();  // its first showing is the screen at start, no refresh of a scene's

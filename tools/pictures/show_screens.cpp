@@ -11,6 +11,9 @@
 //
 // Keys are pressed when the program asks for them, after a moment of thought, so the
 // recording keeps the pace of a person at the keyboard.
+//
+// Last, the example theme's board (examples/themes/neonpike) waiting in its menu, for
+// the README's part on a group's own board.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,8 @@
 
 #include "console/console.h"
 #include "data/call_data.h"
+#include "data/theme.h"
+#include "data/theme_files.h"
 #include "platform/linux/renderer.h"
 #include "platform/linux/tty.h"
 #include "run/run.h"
@@ -270,6 +275,26 @@ bool WriteScreens(const char* path) {
   return std::fclose(out) == 0;
 }
 
+// The example theme's board at its menu: the splash takes the first key, and the menu
+// waits with its first label swept.
+bool TakeExampleThemeMenu() {
+  std::string problem;
+  if (!ReadThemeFolder(ZEF_EXAMPLE_THEME, problem)) {
+    std::fprintf(stderr, "show_screens: %s\n", problem.c_str());
+    return false;
+  }
+  ThemeRecord example = Theme;
+  ResetTestConsole();
+  Theme = example;
+  PressKey(0, Enter);
+  RunOutcome outcome = RunOnTestConsole(RunProgram);
+  Picture picture{"theme-menu", TestConsole.Now, {}};
+  std::memcpy(picture.Cells, Console.ScreenCells, ScreenBytes);
+  Recorder.Pictures.push_back(picture);
+  Theme = BuiltInTheme;
+  return outcome.How == RunEnd::WaitingForKey;
+}
+
 // Each moment is looked for after the one before, so the first missing one is the one
 // whose screen changed.
 bool EveryMomentFound() {
@@ -300,6 +325,7 @@ int main(int argc, char** argv) {
   bool played = PlayCall("LoGoFF");
   StartShow(ScriptKeys("resting_screens.keys"), true, nullptr);
   played = PlayCall("Musician") && played;
+  played = TakeExampleThemeMenu() && played;
   LeaveScratchDirectory();
   if (std::fclose(cast) != 0 || !WriteScreens(argv[1])) {
     std::fprintf(stderr, "show_screens: could not write %s or %s\n", argv[1], argv[2]);
