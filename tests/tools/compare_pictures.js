@@ -4,7 +4,7 @@
 //   node compare_pictures.js A.PNG B.PNG TEXT_ROWS
 'use strict';
 const path = require('path');
-const { ReadPng } = require(path.join(__dirname, '../../tools/pictures/png.js'));
+const { ReadPng } = require(path.join(__dirname, '../../tools/pictures/pixels.js'));
 
 const [a, b, rowsText] = process.argv.slice(2);
 const first = ReadPng(a), second = ReadPng(b);
