@@ -1,11 +1,9 @@
-// Key sequences understood, besides plain bytes and UTF-8:
-//   ESC [ A/B/C/D/H/F, ESC O A/B/C/D/H/F   arrows, Home, End (with modifiers: ESC [ 1;5A)
-//   ESC [ n ~                              Home 1/7, Ins 2, Del 3, End 4/8, PgUp 5, PgDn 6,
-//                                          F1-F5 11-15, F6-F10 17-21, F11 23, F12 24
-//   ESC O P/Q/R/S, ESC [ 1;n P/Q/S         F1-F4
-//   ESC [ [ A-E                            F1-F5 on the Linux console
-//   ESC [ Z                                Shift-Tab
-//   ESC letter, ESC digit                  Alt with that key
+// The key decoder's byte loop: each byte taken in the state the bytes before left, plain
+// bytes and UTF-8 as keys, escape sequences held until they end (their keys are in
+// key_sequences.cpp, the terminal's replies in key_replies.cpp), and what is held given
+// back as keys when the wait for the rest runs out. ESC and a letter or a digit is Alt
+// with that key.
+//
 // Swallowed whole, as terminals send them unasked: every other CSI (focus CSI I/O,
 // bracketed paste CSI 200~/201~, cursor reports CSI r;c R, SGR and urxvt mouse), the X10
 // mouse ESC [ M and its three bytes, and OSC, DCS, APC, PM and SOS strings up to BEL or
@@ -13,15 +11,14 @@
 #include "platform/linux/key_decoder.h"
 
 #include "platform/glyphs.h"
+#include "platform/linux/key_replies.h"
+#include "platform/linux/key_sequences.h"
 #include "platform/scan_codes.h"
 #include "platform/utf8.h"
 
 namespace {
 
 constexpr uint8_t Esc = 0x1B;
-
-bool IsLetter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
-bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
 void Emit(KeyDecoder& d, KeyCode key) { d.Sink(key); }
 void EmitScan(KeyDecoder& d, uint8_t scan) { Emit(d, ExtendedKey(scan)); }
@@ -103,72 +100,6 @@ void FeedEscape(KeyDecoder& d, uint8_t b) {
 
 // ---- CSI and SS3 -----------------------------------------------------------------------
 
-struct Parameters {
-  bool Private;  // starts with < = > ?, or has intermediate bytes: never a key
-  int Count;
-  int First, Second;  // 0 when absent; at most 9999
-};
-
-void AddDigit(int& number, uint8_t digit) {
-  if (number < 1000) number = number * 10 + (digit - '0');
-}
-
-Parameters ParseParameters(const KeyDecoder& d) {
-  Parameters p{false, 0, 0, 0};
-  for (int i = 2; i < d.HeldLength; ++i) {
-    uint8_t b = d.Held[i];
-    if (b == '<' || b == '=' || b == '>' || b == '?' || b < 0x30) p.Private = true;
-    if (b == ';') ++p.Count;
-    if (IsDigit(b) && p.Count == 0) AddDigit(p.First, b);
-    if (IsDigit(b) && p.Count == 1) AddDigit(p.Second, b);
-  }
-  if (d.HeldLength > 2) ++p.Count;
-  return p;
-}
-
-// The scan code of a final byte shared by CSI and SS3 forms, or 0.
-uint8_t LetterKeyScan(uint8_t final) {
-  switch (final) {
-    case 'A': return Scan::Up;
-    case 'B': return Scan::Down;
-    case 'C': return Scan::Right;
-    case 'D': return Scan::Left;
-    case 'H': return Scan::Home;
-    case 'F': return Scan::End;
-    case 'P': return Scan::FunctionKey(1);
-    case 'Q': return Scan::FunctionKey(2);
-    case 'R': return Scan::FunctionKey(3);
-    case 'S': return Scan::FunctionKey(4);
-  }
-  return 0;
-}
-
-uint8_t TildeKeyScan(int number) {
-  switch (number) {
-    case 1: case 7: return Scan::Home;
-    case 2: return Scan::Ins;
-    case 3: return Scan::Del;
-    case 4: case 8: return Scan::End;
-    case 5: return Scan::PgUp;
-    case 6: return Scan::PgDn;
-    case 23: return Scan::F11;
-    case 24: return Scan::F12;
-  }
-  if (number >= 11 && number <= 15) return Scan::FunctionKey(number - 10);
-  if (number >= 17 && number <= 21) return Scan::FunctionKey(number - 11);
-  return 0;
-}
-
-uint8_t CsiKeyScan(const KeyDecoder& d, uint8_t final) {
-  Parameters p = ParseParameters(d);
-  if (p.Private) return 0;
-  if (final == '~') return TildeKeyScan(p.First);
-  if (final == 'Z') return Scan::ShiftTab;
-  // With two numbers, R is a cursor position report (which Shift-F3's 1;2R resembles).
-  if (final == 'R' && p.Count >= 2) return 0;
-  return LetterKeyScan(final);
-}
-
 void Finish(KeyDecoder& d, uint8_t scan) {
   bool whole = !d.Overflowed;
   Reset(d);
@@ -177,10 +108,10 @@ void Finish(KeyDecoder& d, uint8_t scan) {
 
 // CSI row;column R answers a question about the cursor: it goes to whoever asked.
 bool HandOverCursorReport(KeyDecoder& d, uint8_t final) {
-  Parameters p = ParseParameters(d);
-  if (final != 'R' || p.Private || p.Count != 2 || d.Overflowed) return false;
+  CursorReport report = CursorReportIn(d, final);
+  if (!report.Found) return false;
   Reset(d);
-  if (d.Reports) d.Reports(p.First, p.Second);
+  if (d.Reports) d.Reports(report.Row, report.Column);
   return true;
 }
 
@@ -208,7 +139,7 @@ void FeedSs3(KeyDecoder& d, uint8_t b) {
 
 void FeedLinuxFunction(KeyDecoder& d, uint8_t b) {
   if (b < 0x20 || b > 0x7E) return Abandon(d, b);
-  Finish(d, b >= 'A' && b <= 'E' ? Scan::FunctionKey(b - 'A' + 1) : 0);
+  Finish(d, LinuxFunctionKeyScan(b));
 }
 
 void FeedMouse(KeyDecoder& d) {
@@ -216,21 +147,6 @@ void FeedMouse(KeyDecoder& d) {
 }
 
 // ---- Strings ---------------------------------------------------------------------------
-
-// The style in a DECRQSS answer for the cursor style, DCS Ps $ r n SP q (Ps is 1 for
-// a valid request in xterm, 0 in DEC's manuals: the style is what counts), from the
-// string's bytes after ESC P up to its end; -1 when it is something else.
-int CursorStyleInReply(const uint8_t* body, int length) {
-  if (length < 6 || !IsDigit(body[0]) || body[1] != '$' || body[2] != 'r' ||
-      body[length - 2] != ' ' || body[length - 1] != 'q')
-    return -1;
-  int style = 0;
-  for (int i = 3; i < length - 2; ++i) {
-    if (!IsDigit(body[i])) return -1;
-    if (style < 100) style = style * 10 + (body[i] - '0');
-  }
-  return style <= 6 ? style : -1;
-}
 
 // A string closed whole: a reply, swallowed, the cursor style's handed over.
 void CloseString(KeyDecoder& d, int endLength) {
