@@ -7,7 +7,8 @@
 //
 //   node whole_calls.js ENGINE PAGE_DIR PICTURES_DIR KEYS...    (ENGINE: chromium, firefox, webkit)
 //
-// Checks, in every engine: the time of the first frame (printed); the screen at start;
+// Checks, in every engine: the time of the first frame drawn, and of the animation frame
+// after it, by which it is on the screen (printed); the screen at start;
 // at each resting screen that has a picture of the show, the canvas pixel for pixel
 // against that picture (the cursor, which the pictures do not draw, blinking in its
 // cell) and the cells against its .BIN; the file each script expects, as the browser
@@ -159,7 +160,9 @@ async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
     await page.goto(`${origin}/index.html`);
     const firstFrame = await Until('the first frame', () => page.evaluate(() => ZefPage.state.firstFrameAt), 10);
     figures.firstFrame = firstFrame;
-    console.log(`   the first frame ${firstFrame.toFixed(1)} ms after the page began to load`);
+    const shown = await Until('the animation frame after the first', () => page.evaluate(() => ZefPage.state.firstPaintAt), 10);
+    figures.firstShown = shown;
+    console.log(`   the first frame ${firstFrame.toFixed(1)} ms after the page began to load, the next animation frame at ${shown.toFixed(1)} ms`);
     if (chromium) {
       await CheckFit(page, 1280, 800, 2, 'at the start, nothing under the screen');
       await page.setViewport({ width: 1300, height: 900 });
@@ -207,7 +210,8 @@ async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
-  console.log(`figures: ${engineName}: first frame ${figures.firstFrame.toFixed(1)} ms; wall / pauses ` +
+  console.log(`figures: ${engineName}: first frame ${figures.firstFrame.toFixed(1)} ms ` +
+              `(the next animation frame ${figures.firstShown.toFixed(1)} ms); wall / pauses ` +
               figures.ratios.map((ratio) => ratio.toFixed(5)).join(', '));
   return Report();
 }

@@ -26,6 +26,10 @@ const ZefPage = (() => {
   // 8-line cell as a VGA stretches it to 16.
   const CursorLines = [[14, 15], [], [12, 13]];
   const UntilKey = -1, Parked = -2;
+  // Every frame is drawn pixel by pixel and put whole: canvases kept in memory, whose
+  // pixels are at hand, rather than on the graphics card, which some engines take a
+  // tenth of a second or more to set up for the first frame (WebKitGTK).
+  const InMemory = { willReadFrequently: true };
   const EventIsTheBrowsers = -1, EventGivesNoKey = -2;
 
   const page = {
@@ -57,7 +61,7 @@ const ZefPage = (() => {
     const canvas = document.createElement('canvas');
     canvas.width = image.width;
     canvas.height = image.height;
-    const context = canvas.getContext('2d');
+    const context = canvas.getContext('2d', InMemory);
     context.drawImage(image, 0, 0);
     const pixels = context.getImageData(0, 0, image.width, image.height).data;
     const glyphs = new Uint8Array(256 * GlyphHeight);
@@ -110,7 +114,7 @@ const ZefPage = (() => {
   // The whole screen into the canvas, in the blink phases of this moment.
   function Draw() {
     page.drawQueued = false;
-    const context = document.getElementById('screen').getContext('2d');
+    const context = document.getElementById('screen').getContext('2d', InMemory);
     const image = context.createImageData(Width, Height);
     const pixels = new Uint32Array(image.data.buffer);
     const { cursorOn, blinkOn } = Phases(performance.now());
