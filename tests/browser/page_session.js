@@ -102,6 +102,7 @@ function PuppeteerPage(page) {
     press: (key) => page.keyboard.press(key),
     type: (text, delay) => page.keyboard.type(text, { delay }),
     click: (selector) => page.click(selector),
+    clickAt: (x, y) => page.mouse.click(x, y),
     setViewport: (viewport) => page.setViewport(viewport),
     screenshot: (file) => page.screenshot({ path: file }),
     close: () => page.close(),
@@ -281,6 +282,9 @@ async function StartWebKit(scratch, downloads) {
       const element = await call('POST', `${at}/element`, { using: 'css selector', value: selector });
       await call('POST', `${at}/element/${Object.values(element)[0]}/click`, {});
     },
+    clickAt: (x, y) => call('POST', `${at}/actions`, { actions: [{ type: 'pointer', id: 'mouse',
+      parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', x, y, origin: 'viewport' },
+                                                      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] }),
     setViewport: ({ width, height }) => call('POST', `${at}/window/rect`, { width, height }),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await call('GET', `${at}/screenshot`), 'base64')),
     close: async () => {},

@@ -14,11 +14,11 @@
 // cell) and the cells against its .BIN; the file each script expects, as the browser
 // saved it and as the page's link saves it again, byte for byte; the call's wall time
 // over the sum of its pauses, at most 1.01 (the time waiting for keys left out); no
-// request once the first call has begun; no error in the page's console.
+// request once the first call has begun; no error in the page's console; after each
+// call, Tab from the keys' field and from a click beside the screen reaching "Save
+// again" and "Call again", Enter on them saving again and calling again.
 // In chromium also: the screen's scale in a 1280x800 window with nothing under it, and
-// with the save link shown; after each call, Tab from the keys' field and from nowhere
-// reaching "Save again" and "Call again", Enter on them saving again and calling again;
-// no request to another site; in the last call, the tab a few seconds in the background,
+// with the save link shown; no request to another site; in the last call, the tab a few seconds in the background,
 // during which the show stands still; a blinking cell and the cursor, over a second; the
 // screen in windows of several sizes.
 //
@@ -118,7 +118,7 @@ async function CheckScaling(page) {
 async function CheckTabAfterTheEnd(page) {
   const expected = (await page.evaluate(() => document.getElementById('save').hidden)) ? 'again' : 'save,again';
   for (const from of ['the keys\' field', 'a click beside the screen']) {
-    if (from === 'a click beside the screen') await page.raw.mouse.click(3, 3);
+    if (from === 'a click beside the screen') await page.clickAt(3, 3);
     else await page.evaluate(() => document.getElementById('keys').focus());
     const reached = [];
     for (let i = 0; i < expected.split(',').length; ++i) {
@@ -134,6 +134,14 @@ async function CheckTabAfterTheEnd(page) {
 async function SaveAgainByKeys(page) {
   await page.evaluate(() => document.getElementById('keys').focus());
   await page.press('Tab');
+  await page.press('Enter');
+}
+
+// "Call again" reached with Tab from the keys' field and taken with Enter.
+async function CallAgainByKeys(page) {
+  await page.evaluate(() => document.getElementById('keys').focus());
+  for (let tabs = 0; tabs < 3 && !(await page.evaluate(() => document.activeElement.id === 'again')); ++tabs)
+    await page.press('Tab');
   await page.press('Enter');
 }
 
@@ -171,14 +179,7 @@ async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
 
     for (const [i, keys] of keyFiles.entries()) {
       console.log(`-- ${path.basename(keys)}`);
-      if (i > 0 && chromium) {
-        await page.evaluate(() => document.getElementById('keys').focus());
-        await page.press('Tab');
-        await page.press('Tab');
-        await page.press('Enter');
-      } else if (i > 0) {
-        await page.click('#again');
-      }
+      if (i > 0) await CallAgainByKeys(page);
       await Until('the screen at start', async () => RowsOf((await Screen(page)).cells)[0].startsWith('C:\\ZEF>zefapp '), 10);
       const savedBefore = (await engine.saves()).length;
       const last = i === keyFiles.length - 1;
@@ -186,8 +187,8 @@ async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
       const script = await Play(page, KeyboardInput(page), keys, picturesDir, i);
       await background;
       const call = await page.evaluate((n) => ZefPage.state.calls[n], i);
-      if (chromium) await CheckTabAfterTheEnd(page);
-      figures.ratios.push(await CheckCall(engine, page, call, script, savedBefore, chromium ? () => SaveAgainByKeys(page) : null));
+      await CheckTabAfterTheEnd(page);
+      figures.ratios.push(await CheckCall(engine, page, call, script, savedBefore, () => SaveAgainByKeys(page)));
       if (chromium && i === 0) {
         await CheckFit(page, 1300, 812, 1, 'the save link shown');
         await page.setViewport({ width: 1300, height: 900 });

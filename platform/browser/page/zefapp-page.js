@@ -1,14 +1,16 @@
 // The page's half of the program's browser platform (platform/browser/page.cpp is the
 // other): draws the 80x25 cells on the canvas as a VGA draws its text mode, turns the
-// keyboard's events, pasted text and an on-screen keyboard's input into the show's
-// keys, runs the timers the program's pauses wait for, and saves the application file.
+// keyboard's events, pasted text, an on-screen keyboard's input and the touch keys into
+// the show's keys, runs the timers the program's pauses wait for, saves the application
+// file, and puts the show's lines into the log a screen reader reads.
 //
 // The screen: 640x400 pixels, 8x16 glyphs of code page 437 from font.png (all 256
 // glyphs in a grid of 32 by 8, drawn by ansilove when the page is built, as the pictures
 // of the show are), the 16 colours of the VGA palette. Attribute bit 7 blinks the cell,
 // the cursor blinks in its cell's foreground colour, both at the VGA's own rates (the
 // cursor every 8 frames, blinking cells every 16, at 70 frames a second). The canvas is
-// shown scaled by a whole factor of device pixels, so that every pixel stays sharp.
+// shown in the middle of what is in view, scaled by a whole factor of device pixels so
+// that every pixel stays sharp, or below one CSS pixel a pixel where only that fits.
 'use strict';
 
 const ZefPage = (() => {
@@ -192,7 +194,7 @@ const ZefPage = (() => {
     Place(stage, view.left, view.top, view.width, view.height);
     touch.hidden = !(page.touchScreen && page.program && !page.ended);
     const below = touch.offsetHeight + bar.offsetHeight;
-    const scale = ScreenScale(view.width, view.height - below, ratio);
+    const scale = ScreenScale(view.width, Math.max(0, view.height - below), ratio);
     const width = Width * scale, height = Height * scale;
     const left = Snap((view.width - width) / 2), top = Snap((view.height - below - height) / 2);
     for (const element of [document.getElementById('screen'), document.getElementById('keys')]) {
