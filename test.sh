@@ -3,8 +3,9 @@
 #   1. the program and its tests, built and run (ctest);
 #   2. the same again with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. a short bounded run of each libFuzzer target;
-#   4. the page for web browsers built with emscripten, and whole calls of it in Debian's
-#      chromium, headless.
+#   4. the page for web browsers built with emscripten, and whole calls of it in three
+#      engines side by side: Debian's chromium and firefox-esr, headless, and WebKitGTK
+#      under Xvfb; a phone's call in chromium.
 # Each stage builds a preset of CMakePresets.json in a build directory of its own, and
 # fails when it finds nothing to test. Builds and tests use every processor unless
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise; FUZZ_RUNS and
@@ -21,7 +22,7 @@ Minutes() {
 
 # The stages, and a line when one fails: which stopped, and which did not run.
 stages=("build and test" "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-  "fuzz, bounded" "the page for web browsers, and whole calls of it in chromium")
+  "fuzz, bounded" "the page for web browsers, and whole calls of it in three engines")
 stage=0  # the set-up
 SayWhereItStopped() {
   local status=$? i notRun=()
@@ -51,8 +52,9 @@ echo "== set-up: the packages the build and the tests need"
 # x11-utils that chromium needs, and with both installed chromium could not be.
 tools/install-packages.sh cmake g++ make libtomlplusplus-dev libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
   file util-linux procps ansilove asciinema locales screen xvfb xterm x11-utils xfonts-base xdotool
-# emscripten builds the page, chromium runs it (puppeteer-core, from npm, drives it).
-tools/install-packages.sh emscripten chromium
+# emscripten builds the page; chromium and firefox-esr run it (puppeteer-core, from npm,
+# drives them), and WebKitGTK's MiniBrowser through webkit2gtk-driver, on an Xvfb display.
+tools/install-packages.sh emscripten chromium firefox-esr webkit2gtk-driver xvfb
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
 tools/install-packages.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.

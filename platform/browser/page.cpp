@@ -7,8 +7,10 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/browser/keys.h"
+#include "platform/browser/read_aloud.h"
 #include "platform/clock.h"
 #include "platform/dos_names.h"
 #include "platform/type_ahead.h"
@@ -27,6 +29,8 @@ struct PageRecord {
   int64_t PausedNanoseconds;
   int64_t KeyWaitNanoseconds;
   int64_t HiddenNanoseconds;
+  ReadAloudRecord Reader;  // the lines for the page's screen-reader log
+  std::string Said;        // lines to hand over, each ended by '\n'
   char KeyName[64];
   char OwnPath[64];
   char CommandLine[64];
@@ -41,6 +45,9 @@ EM_JS(void, PageShowScreen, (const uint8_t* cells, int cursorX, int cursorY, int
 });
 
 EM_JS(void, PageBell, (), { ZefPage.bell(); });
+
+// Lines for the screen reader, each ended by a line feed.
+EM_JS(void, PageSay, (const char* lines), { ZefPage.say(UTF8ToString(lines)); });
 
 // Offers the keys the type-ahead had no room for again.
 EM_JS(void, PageFeedKeys, (), { ZefPage.feedKeys(); });
@@ -60,6 +67,12 @@ constexpr double PageParked = -2;
 
 // ---- Keys and time ------------------------------------------------------------------------
 
+void HandOverSaid() {
+  if (Page.Said.empty()) return;
+  PageSay(Page.Said.c_str());
+  Page.Said.clear();
+}
+
 // Waits until the deadline on the schedule; time the page spent hidden moves the
 // schedule on, so that the show goes on where it was when the page comes back.
 void WaitUntil(int64_t deadline) {
@@ -78,6 +91,8 @@ void WaitUntil(int64_t deadline) {
 void WaitForKeyInTypeAhead() {
   PageFeedKeys();
   if (Page.Keys.Count > 0) return;
+  ReadAtKeyWait(Page.Reader, Page.Said);
+  HandOverSaid();
   int64_t from = MonotonicNanoseconds();
   while (Page.Keys.Count == 0) {
     PageWait(UntilKey);
@@ -97,12 +112,16 @@ void ShowOnPage() {
 void Show(const ScreenState& screen, Refresh) {
   Page.Screen = screen;  // every frame of the page is whole: no copy needs a step of its own
   ShowOnPage();
+  ReadShownScreen(Page.Reader, screen, Page.Said);
+  HandOverSaid();
 }
 
 void Bell() { PageBell(); }
 
 void Sleep(uint32_t milliseconds) {
   Page.PausedNanoseconds += static_cast<int64_t>(milliseconds) * Millisecond;
+  ReadAtPause(Page.Reader, milliseconds, Page.Said);
+  HandOverSaid();
   WaitUntil(NextPauseDeadline(Page.Schedule, MonotonicNanoseconds(), milliseconds));
 }
 
@@ -136,6 +155,8 @@ double Milliseconds(int64_t nanoseconds) { return static_cast<double>(nanosecond
 // The screen stays as the program left it; the page says how the call ended and offers
 // another. The program itself waits for ever: a new call is a new program.
 [[noreturn]] void Leave(uint8_t exitCode, std::string_view errorLine) {
+  ReadAtEnd(Page.Reader, Page.Said);
+  HandOverSaid();
   char line[128];
   std::snprintf(line, sizeof line, "%.*s", static_cast<int>(errorLine.size()), errorLine.data());
   PageCallEnded(exitCode, line, Milliseconds(MonotonicNanoseconds() - Page.StartedAt),

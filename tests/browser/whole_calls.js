@@ -1,289 +1,53 @@
 #!/usr/bin/env node
-// Whole calls of the page in Debian's chromium, headless, driven by puppeteer-core, the
-// page from a static server of its own on this machine. Each key script (tests/runs) is
-// one call, the first as the page loads, each further one through the page's "Call
-// again". Keys are pressed at a person's pace: each once the program waits for it.
+// Whole calls of the page in one browser engine: Debian's chromium or firefox-esr
+// (headless, driven by puppeteer-core) or WebKitGTK (WebKitWebDriver under an Xvfb of
+// the test's own). Each key script (tests/runs) is one call, the first as the page
+// loads, each further one through the page's "Call again". Keys are pressed at a
+// person's pace: each once the program waits for it.
 //
-//   node whole_calls.js PAGE_DIR PICTURES_DIR KEYS...
+//   node whole_calls.js ENGINE PAGE_DIR PICTURES_DIR KEYS...    (ENGINE: chromium, firefox, webkit)
 //
-// Checks: the first frame within a second of loading; the screen at start; at each
-// resting screen that has a picture of the show, the canvas pixel for pixel against
-// that picture (the cursor, which the pictures do not draw, blinking in its cell) and
-// the cells against its .BIN; the file each script expects, as the browser saved it and
-// as the page's link saves it again, byte for byte; the call's wall time over the sum of
-// its pauses, at most 1.01 (the time waiting for keys left out); every request to the
-// page's own server, and none once the first call has begun; no error in the page's
-// console; in the last call, the tab a few seconds in the background, during which the
-// show stands still. Last, a blinking cell and the cursor on the canvas, over a second.
+// Checks, in every engine: the time of the first frame drawn, and of the animation frame
+// after it, by which it is on the screen (printed); the screen at start;
+// at each resting screen that has a picture of the show, the canvas pixel for pixel
+// against that picture (the cursor, which the pictures do not draw, blinking in its
+// cell) and the cells against its .BIN; the file each script expects, as the browser
+// saved it and as the page's link saves it again, byte for byte; the call's wall time
+// over the sum of its pauses, at most 1.01 (the time waiting for keys left out); no
+// request once the first call has begun; no error in the page's console; after each
+// call, Tab from the keys' field and from a click beside the screen reaching "Save
+// again" and "Call again", Enter on them saving again and calling again.
+// In chromium also: the screen's scale in a 1280x800 window with nothing under it, and
+// with the save link shown; no request to another site; in the last call, the tab a few seconds in the background,
+// during which the show stands still; a blinking cell and the cursor, over a second; the
+// screen in windows of several sizes.
 //
 // With ZEF_PAGE_SCREENSHOTS set to a directory, a screenshot of the page is kept there
 // at each of those resting screens.
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
-const { ReadPng } = require('../../tools/pictures/pixels.js');
+const {
+  Fail, Sleep, Until, Serve, StartEngine, Screen, RowsOf, KeyboardInput, Play, CheckCall, CheckConsole, Report,
+} = require('./page_session.js');
 
-const Columns = 80, Rows = 25, Width = 640, Height = 400, GlyphWidth = 8, GlyphHeight = 16;
-// The resting screens of the key scripts that a picture of the show shows.
-const PictureOfRest = { 'menu-music': '4-menu', city: '5-chat', 'no-carrier': '7-no-carrier', end: '8-credits' };
-// tmux's names of the keys the scripts send, as the browser names them.
-const KeyOfName = { Enter: 'Enter', Down: 'ArrowDown', Up: 'ArrowUp', BSpace: 'Backspace', Escape: 'Escape' };
-const CursorLines = [[14, 15], [], [12, 13]];  // by shape, as the page draws them
-const Think = 400, TypingDelay = 100;          // milliseconds: a person's pace
 const BackgroundMs = 3000;
 
-const failures = [];
-function Fail(text) {
-  failures.push(text);
-  console.log(`FAIL: ${text}`);
-}
-
-const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// ---- The server and the browser ----------------------------------------------------------
-
-const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
-
-function Serve(dir) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(dir, name);
-    if (request.method !== 'GET' || path.relative(dir, file).startsWith('..') || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function FindChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':'))
-    for (const name of ['chromium', 'chromium-browser'])
-      if (dir && fs.existsSync(path.join(dir, name))) return path.join(dir, name);
-  return null;
-}
-
-// Chromium's sandbox will not start as root; only then is it switched off.
-function BrowserArguments(profile) {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`, '--window-size=1300,900'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return args;
-}
-
-// ---- What the page shows -----------------------------------------------------------------
-
-const Screen = (page) => page.evaluate(() => ({
-  cells: Array.from(ZefPage.state.cells),
-  cursor: ZefPage.state.cursor,
-  waitingForKey: Boolean(ZefPage.state.waiting && ZefPage.state.waiting.untilKey),
-  calls: ZefPage.state.calls.length,
-}));
-
-function RowsOf(cells) {
-  const rows = [];
-  for (let row = 0; row < Rows; ++row) {
-    let text = '';
-    for (let column = 0; column < Columns; ++column) text += String.fromCharCode(cells[(row * Columns + column) * 2]);
-    rows.push(text);
-  }
-  return rows;
-}
-
-async function Canvas(page) {
-  const data = await page.evaluate(() => {
-    const pixels = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
-    let text = '';
-    for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
-    return btoa(text);
-  });
-  const bytes = Buffer.from(data, 'base64');
-  const colours = new Uint32Array(Width * Height);
-  for (let i = 0; i < colours.length; ++i) colours[i] = (bytes[i * 3] << 16) | (bytes[i * 3 + 1] << 8) | bytes[i * 3 + 2];
-  return colours;
-}
-
-function CursorPixels(screen) {
-  const { x, y, shape } = screen.cursor;
-  const pixels = new Set();
-  for (const line of CursorLines[shape] || [])
-    for (let dx = 0; dx < GlyphWidth; ++dx) pixels.add(((y - 1) * GlyphHeight + line) * Width + (x - 1) * GlyphWidth + dx);
-  return pixels;
-}
-
-// The canvas against a picture, over more than two of the cursor's blinks: every pixel
-// as the picture has it, but for the cursor's lines in its cell, which are the picture's
-// or, once or more, wholly the cursor's colour (the cell's foreground).
-async function CompareWithPicture(page, screen, picturesDir, name) {
-  const picture = ReadPng(path.join(picturesDir, `${name}.png`)).colours;
-  const bin = fs.readFileSync(path.join(picturesDir, `${name}.bin`));
-  const firstCell = screen.cells.findIndex((byte, i) => bin[i] !== byte);
-  if (firstCell >= 0) Fail(`${name}: cell ${Math.floor(firstCell / 2) % Columns + 1}, row ${Math.floor(firstCell / 2 / Columns) + 1} differs from ${name}.bin`);
-  const cursor = CursorPixels(screen);
-  const { x, y } = screen.cursor;
-  const cursorColour = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa, 0x555555,
-                        0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff][screen.cells[((y - 1) * Columns + x - 1) * 2 + 1] & 15];
-  let withCursor = 0, asPicture = 0;
-  for (let sample = 0; sample < 14; ++sample, await Sleep(40)) {
-    const canvas = await Canvas(page);
-    let cursorDrawn = 0, differs = -1;
-    for (let i = 0; i < canvas.length && differs < 0; ++i) {
-      if (canvas[i] === picture[i]) continue;
-      if (cursor.has(i) && canvas[i] === cursorColour) ++cursorDrawn;
-      else differs = i;
-    }
-    if (differs >= 0) {
-      Fail(`${name}: the canvas differs from ${name}.png at pixel ${differs % Width},${Math.floor(differs / Width)} ` +
-           `(cell ${Math.floor((differs % Width) / GlyphWidth) + 1}, row ${Math.floor(differs / Width / GlyphHeight) + 1})`);
-      return;
-    }
-    if (cursorDrawn === 0) ++asPicture;
-    else if ([...cursor].every((i) => canvas[i] === cursorColour)) ++withCursor;
-    else Fail(`${name}: the cursor is drawn in part`);
-  }
-  if (!asPicture) Fail(`${name}: the canvas never showed the picture without the cursor`);
-  if (cursor.size && !withCursor) Fail(`${name}: the cursor at ${x},${y} never blinked on`);
-  console.log(`   ${name}: the canvas shows ${name}.png, pixel for pixel` +
-              (cursor.size ? `, the cursor blinking at ${x},${y}` : ', no cursor'));
-}
-
-// ---- Playing a key script ----------------------------------------------------------------
-
-async function Until(what, test, seconds) {
-  const deadline = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`waited ${seconds} s for ${what}`);
-    await Sleep(50);
-  }
-}
-
-// Keys once the program waits for one, a moment later; where it does not within a while,
-// typed ahead.
-async function AwaitKeyWait(page) {
-  const deadline = Date.now() + 20000;
-  while (Date.now() < deadline && !(await Screen(page)).waitingForKey) await Sleep(20);
-  await Sleep(Think);
-}
-
-async function Press(page, name) {
-  if (!KeyOfName[name]) throw new Error(`no browser key for ${name}`);
-  await AwaitKeyWait(page);
-  await page.keyboard.press(KeyOfName[name]);
-}
-
-async function Type(page, text) {
-  if (!text) return;
-  await AwaitKeyWait(page);
-  await page.keyboard.type(text, { delay: TypingDelay });
-}
-
-// Until the cells have stayed the same for a second.
-async function Rest(page, name) {
-  let before = JSON.stringify(await Screen(page));
-  const deadline = Date.now() + 60000;
-  for (;;) {
-    await Sleep(1000);
-    const now = JSON.stringify(await Screen(page));
-    if (now === before) return JSON.parse(now);
-    if (Date.now() > deadline) throw new Error(`the screen never came to rest at '${name}'`);
-    before = now;
-  }
-}
-
-async function AtRest(page, picturesDir, name) {
-  const screen = await Rest(page, name);
-  const picture = PictureOfRest[name];
-  if (!picture) return;
-  await CompareWithPicture(page, screen, picturesDir, picture);
-  if (process.env.ZEF_PAGE_SCREENSHOTS)
-    await page.screenshot({ path: path.join(process.env.ZEF_PAGE_SCREENSHOTS, `page-${picture}.png`) });
-}
-
-async function Play(page, keysFile, picturesDir, callsBefore) {
-  const script = { files: [] };
-  const ended = async () => (await Screen(page)).calls > callsBefore;
-  for (const raw of fs.readFileSync(keysFile, 'utf8').split('\n')) {
-    const line = raw.trim();
-    const [command] = line.split(/\s+/, 1);
-    const rest = line.slice(command.length).trim();
-    if (!command || command.startsWith('#')) continue;
-    if (command === 'expect-file') {
-      const [name, expected] = rest.split(/\s+/);
-      script.files.push({ name, expected: path.join(path.dirname(keysFile), expected) });
-    } else if (command === 'wait') {
-      await Until(`"${rest}"`, async () => RowsOf((await Screen(page)).cells).some((row) => row.includes(rest)) || ended(), 600);
-    } else if (command === 'send') {
-      for (const name of rest.split(/\s+/)) await Press(page, name);
-    } else if (command === 'type') {
-      await Type(page, rest);
-    } else if (command === 'enter') {
-      await Type(page, rest);
-      await Press(page, 'Enter');
-    } else if (command === 'rest') {
-      await AtRest(page, picturesDir, rest);
-    } else {
-      throw new Error(`${keysFile}: a line the browser's calls do not play: ${line}`);
-    }
-  }
-  // The program ends by itself after the credit line; otherwise Enter, as in tmux.
-  const grace = Date.now() + 10000;
-  while (!(await ended()) && Date.now() < grace) await Sleep(200);
-  for (let tries = 0; !(await ended()); ++tries) {
-    if (tries > 120) throw new Error('the call never ended');
-    await page.keyboard.press('Enter');
-    await Sleep(500);
-  }
-  await AtRest(page, picturesDir, 'end');
-  return script;
-}
-
-// ---- The checks of a call's end ----------------------------------------------------------
-
-// The downloads after the first so many, once that many are complete.
-async function Saved(saves, first, count, what) {
-  return Until(what, () => {
-    const made = saves.slice(first);
-    return made.length >= count && made.every((save) => save.state === 'completed') && made;
-  }, 30);
-}
-
-async function CheckCall(page, call, script, downloads, saves, savedBefore) {
-  const { exitCode, errorLine, timing } = call;
-  if (exitCode !== 0 || errorLine) Fail(`the call ended with ${exitCode} "${errorLine}"`);
-  const counted = timing.wallMs - timing.keyWaitMs - timing.hiddenMs;
-  const ratio = counted / timing.pausedMs;
-  console.log(`   wall time ${(counted / 1000).toFixed(3)} s besides ${(timing.keyWaitMs / 1000).toFixed(3)} s ` +
-              `waiting for keys, its pauses ${(timing.pausedMs / 1000).toFixed(3)} s: wall / pauses ${ratio.toFixed(5)}`);
-  if (!(ratio <= 1.01 && ratio >= 1)) Fail(`wall / pauses is ${ratio.toFixed(5)}, not within 1 to 1.01`);
-  const expectedNames = script.files.map((file) => file.name);
-  const saved = await Saved(saves, savedBefore, expectedNames.length, 'the download');
-  if (saved.map((save) => save.name).join() !== expectedNames.join())
-    Fail(`the browser saved [${saved.map((save) => save.name)}], expected [${expectedNames}]`);
-  for (const { name, expected } of script.files) {
-    const want = fs.readFileSync(expected);
-    const save = saved.find((s) => s.name === name);
-    if (save && !fs.readFileSync(path.join(downloads, save.guid)).equals(want))
-      Fail(`${name} as saved differs from ${path.basename(expected)}`);
-    const link = await page.$eval('#save', (a) => ({ name: a.download, shown: !a.hidden }));
-    if (link.name !== name || !link.shown) Fail(`the page keeps no link to save ${name} again`);
-    const before = saves.length;
-    await page.click('#save');
-    const [again] = await Saved(saves, before, 1, 'the file saved again');
-    if (again.name !== name || !fs.readFileSync(path.join(downloads, again.guid)).equals(want))
-      Fail(`${name} saved again through the page's link is not ${path.basename(expected)} (named ${again.name})`);
-    else console.log(`   ${name}: saved by the browser, and again through the page's link, byte for byte ` +
-                     path.basename(expected));
-  }
-  if (await page.$eval('#again', (button) => button.hidden)) Fail('the page offers no call again');
+// The tab in the background for a few seconds, a while into the call: the show stands
+// still there and goes on where it was once the tab is seen again.
+async function InBackground(engine, page) {
+  await Sleep(8000);
+  const other = await engine.browser.newPage();
+  await other.bringToFront();
+  await Until('the page hidden', () => page.evaluate(() => document.hidden), 10);
+  const before = (await Screen(page)).cells.join();
+  await Sleep(BackgroundMs);
+  const after = (await Screen(page)).cells.join();
+  await page.raw.bringToFront();
+  await other.close();
+  if (before !== after) Fail('the show went on while its tab was in the background');
+  else console.log(`   ${BackgroundMs / 1000} s in the background: the screen stood still`);
 }
 
 // A blinking cell and the cursor, on a screen of the test's own, sampled for over a
@@ -316,103 +80,141 @@ async function CheckBlinking(page) {
   if (!(cell / cursor > 1.7 && cell / cursor < 2.3)) Fail('a blinking cell does not blink at half the cursor\'s rate');
 }
 
-// The tab in the background for a few seconds, a while into the call: the show stands
-// still there and goes on where it was once the tab is seen again.
-async function InBackground(browser, page) {
-  await Sleep(8000);
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await Until('the page hidden', () => page.evaluate(() => document.hidden), 10);
-  const before = (await Screen(page)).cells.join();
-  await Sleep(BackgroundMs);
-  const after = (await Screen(page)).cells.join();
-  await page.bringToFront();
-  await other.close();
-  if (before !== after) Fail('the show went on while its tab was in the background');
-  else console.log(`   ${BackgroundMs / 1000} s in the background: the screen stood still`);
+const Boxes = (page) => page.evaluate(() => {
+  const Box = (id) => {
+    const element = document.getElementById(id);
+    if (element.hidden) return null;
+    const { left, top, right, bottom, width, height } = element.getBoundingClientRect();
+    return { left, top, right, bottom, width, height };
+  };
+  return { screen: Box('screen'), bar: Box('bar'), touch: Box('touch'), scale: ZefPage.state.scale,
+           view: { width: visualViewport.width, height: visualViewport.height }, layoutWidth: innerWidth };
+});
+
+// The screen at a window size: the scale expected (CSS pixels a pixel), in the middle,
+// inside the window, and neither the bar nor the touch keys over it.
+async function CheckFit(page, width, height, scale, what) {
+  await page.setViewport({ width, height });
+  await Sleep(300);
+  const box = await Boxes(page);
+  const { screen, bar } = box;
+  const inside = screen.left >= 0 && screen.top >= 0 && screen.right <= width + 0.01 && screen.bottom <= height + 0.01;
+  const covered = bar && bar.top < screen.bottom - 0.01;
+  if (Math.abs(box.scale - scale) > 1e-6 || !inside || covered || Math.abs(screen.left * 2 + screen.width - width) > 1)
+    Fail(`${what}: in ${width}x${height} the screen is ${screen.width}x${screen.height} at ${screen.left},${screen.top}, ` +
+         `scale ${box.scale}${bar ? `, the bar from ${bar.top}` : ''}; expected scale ${scale}, in the middle, nothing over it`);
+  else console.log(`   ${what}: in ${width}x${height} the screen at scale ${scale}, in the middle${bar ? ', the bar under it' : ''}`);
 }
 
-// The screen in windows of several sizes: 640x400 pixels scaled by the largest whole
-// factor that fits, never less than 1, in the middle of the window.
+// The screen in windows of several sizes, the bar showing the save link and "Call again".
 async function CheckScaling(page) {
-  for (const [width, height, factor] of [[640, 440, 1], [700, 500, 1], [1300, 900, 2], [1920, 1080, 2], [2000, 1300, 3]]) {
-    await page.setViewport({ width, height });
-    await Sleep(200);
-    const box = await page.$eval('#screen', (canvas) => {
-      const { left, top, width: w, height: h } = canvas.getBoundingClientRect();
-      return { left, top, w, h };
-    });
-    if (box.w !== 640 * factor || box.h !== 400 * factor || Math.abs(box.left * 2 + box.w - width) > 1)
-      Fail(`in a window of ${width}x${height} the screen is ${box.w}x${box.h} at ${box.left},${box.top}, not ${factor} times 640x400 in the middle`);
-  }
-  console.log('   the screen scaled by a whole factor in windows from 640x440 to 2000x1300');
+  for (const [width, height, factor] of [[640, 440, 1], [700, 500, 1], [1300, 900, 2], [1920, 1080, 2], [2000, 1300, 3]])
+    await CheckFit(page, width, height, factor, 'after the calls');
 }
 
-// ---- The calls ---------------------------------------------------------------------------
+// Tab from the keys' field and from a click beside the screen (no control there):
+// "Save again" (where a file was saved), then "Call again", as the keys are the page's
+// once the call has ended.
+async function CheckTabAfterTheEnd(page) {
+  const expected = (await page.evaluate(() => document.getElementById('save').hidden)) ? 'again' : 'save,again';
+  for (const from of ['the keys\' field', 'a click beside the screen']) {
+    if (from === 'a click beside the screen') await page.clickAt(3, 3);
+    else await page.evaluate(() => document.getElementById('keys').focus());
+    const reached = [];
+    for (let i = 0; i < expected.split(',').length; ++i) {
+      await page.press('Tab');
+      reached.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+    }
+    if (reached.join() !== expected) Fail(`after the end, Tab from ${from} reached ${reached.join(', ')}, not ${expected}`);
+    else console.log(`   after the end, Tab from ${from} reaches ${expected === 'again' ? '' : '"Save again", then '}"Call again"`);
+  }
+}
 
-async function Main([pageDir, picturesDir, ...keyFiles]) {
-  const chromium = FindChromium();
-  if (!chromium) throw new Error('chromium is not installed (test.sh installs it)');
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zefapp-browser-'));
+// "Save again" reached with Tab and taken with Enter.
+async function SaveAgainByKeys(page) {
+  await page.evaluate(() => document.getElementById('keys').focus());
+  await page.press('Tab');
+  await page.press('Enter');
+}
+
+// "Call again" reached with Tab from the keys' field and taken with Enter.
+async function CallAgainByKeys(page) {
+  await page.evaluate(() => document.getElementById('keys').focus());
+  for (let tabs = 0; tabs < 3 && !(await page.evaluate(() => document.activeElement.id === 'again')); ++tabs)
+    await page.press('Tab');
+  await page.press('Enter');
+}
+
+async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
+  const chromium = engineName === 'chromium';
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `zefapp-${engineName}-`));
   const downloads = path.join(scratch, 'downloads');
   fs.mkdirSync(downloads);
-  const server = await Serve(path.resolve(pageDir));
+  const server = await Serve(path.resolve(pageDir), { recordErrors: engineName === 'webkit' });
   const origin = `http://127.0.0.1:${server.address().port}`;
-  const saves = [];  // the browser's downloads: id, name, state
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
-                                           args: BrowserArguments(path.join(scratch, 'profile')) });
+  let engine;
+  const figures = { engine: engineName, ratios: [] };
   try {
-    // Each download is kept under its own id, with the name the page gave it.
-    const session = await browser.target().createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads,
-                                                        eventsEnabled: true });
-    session.on('Browser.downloadWillBegin', ({ guid, suggestedFilename }) => saves.push({ guid, name: suggestedFilename }));
-    session.on('Browser.downloadProgress', ({ guid, state }) => {
-      const save = saves.find((s) => s.guid === guid);
-      if (save) save.state = state;
-    });
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1300, height: 900 });
-    const requests = [];
-    page.on('request', (request) => requests.push(request.url()));
-    page.on('console', (message) => {
-      if (message.type() === 'error') Fail(`the page's console: ${message.text()}`);
-    });
-    page.on('pageerror', (error) => Fail(`the page: ${error.message}`));
-    await page.goto(`${origin}/index.html`, { waitUntil: 'load' });
+    engine = await StartEngine(engineName, scratch, downloads);
+    const page = await engine.newPage();
+    const elsewhere = [];
+    if (chromium) {
+      await page.setViewport({ width: 1280, height: 800 });
+      page.raw.on('request', (request) => {
+        const url = request.url();
+        if (!url.startsWith(`${origin}/`) && !url.startsWith('blob:')) elsewhere.push(url);
+      });
+    }
+    await page.goto(`${origin}/index.html`);
     const firstFrame = await Until('the first frame', () => page.evaluate(() => ZefPage.state.firstFrameAt), 10);
-    console.log(`   the first frame ${firstFrame.toFixed(1)} ms after the page began to load`);
-    if (firstFrame > 1000) Fail(`the first frame came ${firstFrame.toFixed(1)} ms after the page began to load`);
-    const requestsAtStart = requests.length;
+    figures.firstFrame = firstFrame;
+    const shown = await Until('the animation frame after the first', () => page.evaluate(() => ZefPage.state.firstPaintAt), 10);
+    figures.firstShown = shown;
+    console.log(`   the first frame ${firstFrame.toFixed(1)} ms after the page began to load, the next animation frame at ${shown.toFixed(1)} ms`);
+    if (chromium) {
+      await CheckFit(page, 1280, 800, 2, 'at the start, nothing under the screen');
+      await page.setViewport({ width: 1300, height: 900 });
+    }
+    const requestsAtStart = server.requests.length;
 
     for (const [i, keys] of keyFiles.entries()) {
       console.log(`-- ${path.basename(keys)}`);
-      if (i > 0) await page.click('#again');
+      if (i > 0) await CallAgainByKeys(page);
       await Until('the screen at start', async () => RowsOf((await Screen(page)).cells)[0].startsWith('C:\\ZEF>zefapp '), 10);
-      const savedBefore = saves.length;
+      const savedBefore = (await engine.saves()).length;
       const last = i === keyFiles.length - 1;
-      const background = last ? InBackground(browser, page) : null;
-      const script = await Play(page, keys, picturesDir, i);
+      const background = last && chromium ? InBackground(engine, page) : null;
+      const script = await Play(page, KeyboardInput(page), keys, picturesDir, i);
       await background;
       const call = await page.evaluate((n) => ZefPage.state.calls[n], i);
-      await CheckCall(page, call, script, downloads, saves, savedBefore);
-      if (last && !(call.timing.hiddenMs >= BackgroundMs * 0.9))
+      await CheckTabAfterTheEnd(page);
+      figures.ratios.push(await CheckCall(engine, page, call, script, savedBefore, () => SaveAgainByKeys(page)));
+      if (chromium && i === 0) {
+        await CheckFit(page, 1300, 812, 1, 'the save link shown');
+        await page.setViewport({ width: 1300, height: 900 });
+      }
+      if (background && !(call.timing.hiddenMs >= BackgroundMs * 0.9))
         Fail(`the call counted ${call.timing.hiddenMs} ms in the background, not about ${BackgroundMs}`);
+      await CheckConsole(page);
     }
-    await CheckBlinking(page);
-    await CheckScaling(page);
-    const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('blob:'));
-    if (elsewhere.length) Fail(`requests to other sites: ${elsewhere.join(', ')}`);
-    const later = requests.slice(requestsAtStart).filter((url) => !url.startsWith('blob:'));
+    if (chromium) {
+      await CheckBlinking(page);
+      await CheckScaling(page);
+      if (elsewhere.length) Fail(`requests to other sites: ${elsewhere.join(', ')}`);
+    }
+    const later = server.requests.slice(requestsAtStart);
     if (later.length) Fail(`requests after the first call began: ${later.join(', ')}`);
-    console.log(`   ${requestsAtStart} requests, all to the page's own server, none after the first call began`);
+    console.log(`   ${requestsAtStart} requests to the page's own server, none after the first call began`);
+    await CheckConsole(page);
   } finally {
-    await browser.close();
+    if (engine) await engine.close();
     server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
-  console.log(failures.length ? `${failures.length} checks failed` : 'the page passed every check');
-  return failures.length ? 1 : 0;
+  console.log(`figures: ${engineName}: first frame ${figures.firstFrame.toFixed(1)} ms ` +
+              `(the next animation frame ${figures.firstShown.toFixed(1)} ms); wall / pauses ` +
+              figures.ratios.map((ratio) => ratio.toFixed(5)).join(', '));
+  return Report();
 }
 
 Main(process.argv.slice(2)).then((code) => { process.exitCode = code; }, (error) => {

@@ -1,14 +1,16 @@
 // The page's half of the program's browser platform (platform/browser/page.cpp is the
 // other): draws the 80x25 cells on the canvas as a VGA draws its text mode, turns the
-// keyboard's events, pasted text and an on-screen keyboard's input into the show's
-// keys, runs the timers the program's pauses wait for, and saves the application file.
+// keyboard's events, pasted text, an on-screen keyboard's input and the touch keys into
+// the show's keys, runs the timers the program's pauses wait for, saves the application
+// file, and puts the show's lines into the log a screen reader reads.
 //
 // The screen: 640x400 pixels, 8x16 glyphs of code page 437 from font.png (all 256
 // glyphs in a grid of 32 by 8, drawn by ansilove when the page is built, as the pictures
 // of the show are), the 16 colours of the VGA palette. Attribute bit 7 blinks the cell,
 // the cursor blinks in its cell's foreground colour, both at the VGA's own rates (the
 // cursor every 8 frames, blinking cells every 16, at 70 frames a second). The canvas is
-// shown scaled by a whole factor of device pixels, so that every pixel stays sharp.
+// shown in the middle of what is in view, scaled by a whole factor of device pixels so
+// that every pixel stays sharp, or below one CSS pixel a pixel where only that fits.
 'use strict';
 
 const ZefPage = (() => {
@@ -26,6 +28,10 @@ const ZefPage = (() => {
   // 8-line cell as a VGA stretches it to 16.
   const CursorLines = [[14, 15], [], [12, 13]];
   const UntilKey = -1, Parked = -2;
+  // Every frame is drawn pixel by pixel and put whole: canvases kept in memory, whose
+  // pixels are at hand, rather than on the graphics card, which some engines take a
+  // tenth of a second or more to set up for the first frame (WebKitGTK).
+  const InMemory = { willReadFrequently: true };
   const EventIsTheBrowsers = -1, EventGivesNoKey = -2;
 
   const page = {
@@ -39,10 +45,16 @@ const ZefPage = (() => {
     hiddenSince: null,
     drawQueued: false,
     blinkTimer: 0,
-    firstFrameAt: null,    // milliseconds after the page began to load
+    firstFrameAt: null,    // milliseconds after the page began to load: drawn,
+    firstPaintAt: null,    // and the next animation frame, by which it is shown
     calls: [],             // how each call ended
     audio: null,
+    ended: false,          // the call has ended: the keys are the page's again
+    touchScreen: false,    // the touch keys are offered
+    scale: 1,              // CSS pixels per pixel of the screen
+    touchKeyAt: null,      // the touch key a pointer acted on, and when
   };
+  const SaidLinesKept = 400;
 
   // ---- The screen ----------------------------------------------------------------------
 
@@ -51,7 +63,7 @@ const ZefPage = (() => {
     const canvas = document.createElement('canvas');
     canvas.width = image.width;
     canvas.height = image.height;
-    const context = canvas.getContext('2d');
+    const context = canvas.getContext('2d', InMemory);
     context.drawImage(image, 0, 0);
     const pixels = context.getImageData(0, 0, image.width, image.height).data;
     const glyphs = new Uint8Array(256 * GlyphHeight);
@@ -104,7 +116,7 @@ const ZefPage = (() => {
   // The whole screen into the canvas, in the blink phases of this moment.
   function Draw() {
     page.drawQueued = false;
-    const context = document.getElementById('screen').getContext('2d');
+    const context = document.getElementById('screen').getContext('2d', InMemory);
     const image = context.createImageData(Width, Height);
     const pixels = new Uint32Array(image.data.buffer);
     const { cursorOn, blinkOn } = Phases(performance.now());
@@ -117,14 +129,20 @@ const ZefPage = (() => {
       }
     if (cursorOn && CursorShown()) DrawCursor(pixels);
     context.putImageData(image, 0, 0);
-    if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
+    if (page.firstFrameAt === null) {
+      page.firstFrameAt = performance.now();
+      requestAnimationFrame(() => { page.firstPaintAt = performance.now(); });
+    }
     QueueBlink();
   }
 
+  // The first screen is drawn at once: a browser may hold its first animation frame back
+  // while the page still looks empty to it.
   function QueueDraw() {
     if (page.drawQueued || !page.glyphs) return;
     page.drawQueued = true;
-    requestAnimationFrame(Draw);
+    if (page.firstFrameAt === null) Draw();
+    else requestAnimationFrame(Draw);
   }
 
   // Drawn again when the next blink phase begins, only while something blinks: the
@@ -136,20 +154,64 @@ const ZefPage = (() => {
     page.blinkTimer = setTimeout(QueueDraw, (Math.floor(frame / 8) + 1 - frame / 8) * 8 * FrameMs + 1);
   }
 
-  // A whole factor of device pixels that fits the window, at least 1.
+  // ---- Fitting the page to what is in view ----------------------------------------------
+
+  // What is in view: the visual viewport, which a phone's on-screen keyboard shrinks,
+  // where the user has not zoomed in (then the page stays as laid out, to be looked at
+  // closer).
+  function InView() {
+    const view = window.visualViewport;
+    if (view && Math.abs(view.scale - 1) < 0.01)
+      return { left: view.offsetLeft, top: view.offsetTop, width: view.width, height: view.height };
+    return { left: 0, top: 0, width: innerWidth, height: innerHeight };
+  }
+
+  // CSS pixels per pixel of the screen: the largest whole number of device pixels that
+  // is at least one CSS pixel and fits (the pixels stay sharp), or a whole number of
+  // CSS pixels if larger; where not even one fits, the largest scale below 1 that does.
+  function ScreenScale(width, height, ratio) {
+    const fit = Math.min(width / Width, height / Height);
+    if (fit < 1) return Math.floor(fit * Width * ratio) / (Width * ratio);
+    let scale = Math.floor(fit);
+    for (let pixels = Math.ceil(ratio); pixels / ratio <= fit; ++pixels) scale = Math.max(scale, pixels / ratio);
+    return scale;
+  }
+
+  function Place(element, left, top, width, height) {
+    element.style.left = `${left}px`;
+    element.style.top = `${top}px`;
+    if (width !== undefined) element.style.width = `${width}px`;
+    if (height !== undefined) element.style.height = `${height}px`;
+  }
+
+  // The screen in the middle of what is in view, the touch keys and the bar right under
+  // it, never over it; again whenever the view, the keys or the bar change their size.
   function FitScreen() {
-    const canvas = document.getElementById('screen'), keys = document.getElementById('keys');
-    const ratio = window.devicePixelRatio || 1;
-    const bar = document.getElementById('bar').offsetHeight;
-    const factor = Math.max(1, Math.floor(Math.min(innerWidth * ratio / Width,
-                                                   (innerHeight - bar) * ratio / Height)));
-    const width = Width * factor / ratio, height = Height * factor / ratio;
-    for (const element of [canvas, keys]) {
-      element.style.width = `${width}px`;
-      element.style.height = `${height}px`;
-      element.style.left = `${Math.max(0, Math.round((innerWidth - width) / 2 * ratio) / ratio)}px`;
-      element.style.top = `${Math.max(0, Math.round((innerHeight - bar - height) / 2 * ratio) / ratio)}px`;
+    const stage = document.getElementById('stage'), touch = document.getElementById('touch');
+    const bar = document.getElementById('bar');
+    const view = InView(), ratio = window.devicePixelRatio || 1;
+    const Snap = (length) => Math.max(0, Math.round(length * ratio) / ratio);
+    Place(stage, view.left, view.top, view.width, view.height);
+    touch.hidden = !(page.touchScreen && page.program && !page.ended);
+    const below = touch.offsetHeight + bar.offsetHeight;
+    const scale = ScreenScale(view.width, Math.max(0, view.height - below), ratio);
+    const width = Width * scale, height = Height * scale;
+    const left = Snap((view.width - width) / 2), top = Snap((view.height - below - height) / 2);
+    for (const element of [document.getElementById('screen'), document.getElementById('keys')]) {
+      element.style.maxWidth = 'none';
+      Place(element, left, top, width, height);
     }
+    Place(touch, 0, top + height);
+    Place(bar, 0, top + height + touch.offsetHeight);
+    page.scale = scale;
+  }
+
+  // The bar takes no room while it has nothing to show.
+  function UpdateBar() {
+    const bar = document.getElementById('bar');
+    bar.hidden = !document.getElementById('line').textContent &&
+                 document.getElementById('save').hidden && document.getElementById('again').hidden;
+    FitScreen();
   }
 
   // ---- Keys ------------------------------------------------------------------------------
@@ -160,9 +222,9 @@ const ZefPage = (() => {
            (event.metaKey ? 8 : 0) | (altGraph ? 16 : 0);
   }
 
-  // The running program, once it can take keys.
+  // The running program, once it can take keys, until its call has ended.
   function Program() {
-    return page.program && page.program.ready ? page.program : null;
+    return page.program && page.program.ready && !page.ended ? page.program : null;
   }
 
   // The program's key for a key name and modifiers (platform/browser/keys.cpp); before
@@ -234,6 +296,37 @@ const ZefPage = (() => {
   function OnCompositionEnd(event) {
     TypeText(event.data || '');
     event.target.value = '';
+  }
+
+  // A touch key acts as its pointer comes down and keeps it from taking the focus, so
+  // that the phone's keyboard, which belongs to the keys' field, stays up. A click with
+  // no pointer before it (a screen reader's, or the keyboard's) acts too.
+  function TouchKey(button) {
+    StartAudio();
+    if (button.id === 'keyboard') document.getElementById('keys').focus({ preventScroll: true });
+    else Type(button.dataset.key, 0);
+  }
+
+  function OnTouchKeyDown(event) {
+    const button = event.target.closest('button');
+    if (!button) return;
+    event.preventDefault();
+    page.touchKeyAt = { button, at: performance.now() };
+    TouchKey(button);
+  }
+
+  function OnTouchKeyClick(event) {
+    const button = event.target.closest('button');
+    if (!button) return;
+    const acted = page.touchKeyAt && page.touchKeyAt.button === button &&
+                  performance.now() - page.touchKeyAt.at < 2000;
+    page.touchKeyAt = null;
+    // The phone's keyboard comes up only for a focus in the click of a tap on some phones.
+    if (!acted || button.id === 'keyboard') TouchKey(button);
+  }
+
+  function IsTouchScreen() {
+    return navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
   }
 
   // ---- Time ------------------------------------------------------------------------------
@@ -318,14 +411,35 @@ const ZefPage = (() => {
     link.download = name;
     link.textContent = `Save ${name} again`;
     link.hidden = false;
+    UpdateBar();
     link.click();
   }
 
+  // The keys are the page's again: Tab moves on to "Save again" and "Call again", and
+  // Enter works them, wherever the focus was.
   function CallEnded(exitCode, errorLine, timing) {
     page.calls.push({ exitCode, errorLine, timing });
     page.waiting = null;
+    page.ended = true;
+    document.getElementById('keys').tabIndex = -1;
     document.getElementById('line').textContent = errorLine.trim();
     document.getElementById('again').hidden = false;
+    UpdateBar();
+  }
+
+  // ---- What a screen reader reads ------------------------------------------------------
+
+  // The show's lines as the program completes them (platform/browser/read_aloud.cpp),
+  // into the log beside the screen; the oldest go once it is long.
+  function Say(lines) {
+    const log = document.getElementById('said');
+    for (const line of lines.split('\n')) {
+      if (!line) continue;
+      const entry = document.createElement('p');
+      entry.textContent = line;
+      log.append(entry);
+    }
+    while (log.childElementCount > SaidLinesKept) log.firstElementChild.remove();
   }
 
   // ---- Start -----------------------------------------------------------------------------
@@ -344,8 +458,14 @@ const ZefPage = (() => {
   function StartProgram() {
     page.pendingKeys = [];
     page.waiting = null;
-    document.getElementById('again').hidden = true;
+    page.ended = false;
+    const keys = document.getElementById('keys'), again = document.getElementById('again');
+    keys.tabIndex = 0;
+    // The button about to go leaves the keyboard's focus on the keys, not on the page.
+    if (document.activeElement === again && !page.touchScreen) keys.focus({ preventScroll: true });
+    again.hidden = true;
     document.getElementById('line').textContent = '';
+    document.getElementById('said').replaceChildren();
     const program = {
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(page.wasm, imports).then((instance) => done(instance, page.wasm));
@@ -356,11 +476,13 @@ const ZefPage = (() => {
       printErr: (text) => console.warn(text),
     };
     page.program = program;
+    UpdateBar();
     ZefApp(program).catch(ShowStartFailure);
   }
 
   function ShowStartFailure(error) {
     document.getElementById('line').textContent = `The show could not start: ${error.message}`;
+    UpdateBar();
     console.error(error);
   }
 
@@ -387,8 +509,23 @@ const ZefPage = (() => {
     keys.addEventListener('compositionend', OnCompositionEnd);
     // A tap on the screen brings up a phone's or tablet's keyboard.
     keys.addEventListener('pointerdown', () => { StartAudio(); keys.focus(); });
+    const touch = document.getElementById('touch');
+    touch.addEventListener('pointerdown', OnTouchKeyDown);
+    touch.addEventListener('mousedown', (event) => event.preventDefault());
+    touch.addEventListener('click', OnTouchKeyClick);
     document.getElementById('again').addEventListener('click', StartProgram);
+    page.touchScreen = IsTouchScreen();
     window.addEventListener('resize', FitScreen);
+    if (window.visualViewport) {
+      visualViewport.addEventListener('resize', FitScreen);
+      visualViewport.addEventListener('scroll', FitScreen);
+    }
+    if (window.ResizeObserver) {
+      const observer = new ResizeObserver(() => FitScreen());
+      observer.observe(document.getElementById('bar'));
+      observer.observe(touch);
+    }
+    FitScreen();
     window.addEventListener('DOMContentLoaded', () => Start().catch(ShowStartFailure));
   }
 
@@ -402,6 +539,7 @@ const ZefPage = (() => {
       QueueDraw();
     },
     bell: Bell,
+    say: Say,
     feedKeys: FeedKeys,
     wait: Wait,
     saveFile: SaveFile,
