@@ -31,6 +31,7 @@ void CursorStyleReported(int style) {
 void CursorReported(int row, int column) {
   CursorReports& reports = Terminal.Reports;
   if (!reports.Asked || reports.Count == ProbeReportCount) return;  // unasked, or Shift-F3
+  if (reports.Count == 0) Terminal.RoundTrip = MonotonicNanoseconds() - reports.SentAt;
   reports.Row[reports.Count] = row;
   reports.Column[reports.Count++] = column;
 }

@@ -1,5 +1,6 @@
 // The start of the terminal device: StartDevice (platform/device.h), the list of steps
 // that take over the controlling terminal, each after the steps it needs.
+#include <cstdio>
 #include <termios.h>
 
 #include "platform/device.h"
@@ -34,11 +35,27 @@ void EnterRawModeOrRefuse() {
   Refuse("raw mode", "zefapp needs a terminal that can be put in raw mode.");
 }
 
+// The show draws with box, block and shade characters: a terminal that takes neither
+// UTF-8 nor code page 437 shows garbage for them (LANG=C, a Latin-1 locale).
+void RefuseOtherCharacterSets() {
+  char codeset[64];
+  if (BoardTerminal() || CharactersOfLocale(codeset, sizeof codeset) != LocaleCharacters::Other) return;
+  char reason[96], line[320];
+  std::snprintf(reason, sizeof reason, "locale %s", codeset);
+  std::snprintf(line, sizeof line,
+                "zefapp needs a terminal that shows UTF-8 (or takes code page 437 bytes), and the "
+                "locale's character set is %s: set LANG=C.UTF-8 (or another UTF-8 locale) and "
+                "start it again.",
+                codeset);
+  Refuse(reason, line);
+}
+
 // How cells go out and typed bytes come in: the colours that reach the terminal, and
-// the locale's character set.
+// the character set (a board's terminal takes code page 437 whatever the locale).
 void ChooseCharactersAndColours() {
   Terminal.View.Colours = ChooseColours();
-  Terminal.View.RawBytes = LocaleTakesCp437();
+  char codeset[64];
+  Terminal.View.RawBytes = BoardTerminal() || CharactersOfLocale(codeset, sizeof codeset) == LocaleCharacters::Cp437;
 }
 
 [[noreturn]] void RefuseWideGlyphs() {
@@ -50,7 +67,8 @@ void ChooseCharactersAndColours() {
 
 }  // namespace
 
-// Each step needs those before it: the terminal, before anything is sent to it; the
+// Each step needs those before it: the terminal, before anything is sent to it; its
+// character set, before anything of it is changed; the
 // signal handlers before raw mode, so that every end from then on gives the terminal
 // back; raw mode before the questions, so that their answers are not echoed; the
 // character set before the key input and the probe's glyph; the key input before
@@ -58,6 +76,7 @@ void ChooseCharactersAndColours() {
 // type-ahead; the device is the console's once the terminal can show the show.
 void StartDevice() {
   OpenTerminalOrRefuse();
+  RefuseOtherCharacterSets();
   InstallSignalHandlersOrRefuse();
   EnterRawModeOrRefuse();
   ChooseCharactersAndColours();

@@ -18,8 +18,10 @@
 
 namespace {
 
-// How long a terminal asked to grow has to do so before the message shows.
+// How long a terminal asked to grow has to do so before the message shows: the request
+// travels to it and its new size back over the link, the round trip the probe measured.
 constexpr int64_t GrowWait = 150 * Millisecond;
+int64_t GrowWaitOverTheLink() { return GrowWait + 2 * Terminal.RoundTrip; }
 constexpr int64_t GrowCheckEvery = 10 * Millisecond;
 
 bool WindowLargeEnough() {
@@ -36,7 +38,7 @@ void AskToGrow() {
   SendObeyingSignals(request, static_cast<size_t>(AskTtySize(
                                   request, columns > ScreenColumns ? columns : ScreenColumns,
                                   rows > ScreenRows ? rows : ScreenRows, columns, rows)));
-  for (int64_t deadline = MonotonicNanoseconds() + GrowWait;;) {
+  for (int64_t deadline = MonotonicNanoseconds() + GrowWaitOverTheLink();;) {
     ActOnSignals();
     NoteTerminalSize();
     int64_t now = MonotonicNanoseconds();
@@ -94,7 +96,11 @@ void AwaitLargeEnoughWindow() {
 }  // namespace
 
 void TakeLargeEnoughWindow() {
-  NoteTerminalSize();
+  if (!NoteTerminalSize() && BoardTerminal()) {  // a board's terminal without a size is 80x25
+    Terminal.View.Columns = ScreenColumns;
+    Terminal.View.Rows = ScreenRows;
+    return;
+  }
   if (!WindowLargeEnough() && !TakesTheGrowRequestWrongly()) AskToGrow();
   if (Terminal.View.Columns == 0 || Terminal.View.Rows == 0)
     RefuseTaken("no window size",
