@@ -1,9 +1,13 @@
 #include "platform/device.h"
+#include "run/board.h"
+#include "run/options.h"
 #include "run/run.h"
 #include "run/theme_option.h"
 
-int main(int argc, char** argv) {
-  TakeThemeOptions(argc, argv);
+int main(int argumentCount, char** arguments) {
+  ReadCommandLine(argumentCount, arguments);
+  TakeThemeOptions();
+  StartBoard();
   StartDevice();
   RunProgram();
 }

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/device.h"
 #include "platform/files.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/tty.h"
@@ -42,6 +43,7 @@ uint8_t ExitCodeOfSignal(int signal) {
 void Leave(uint8_t exitCode, std::string_view errorLine) {
   RestoreTty();
   if (!WriteErrorLine(errorLine)) exitCode = ExitCodeOfSignal(Signals.Ending);
+  NoteProgramEnding(exitCode, nullptr);
   std::exit(exitCode);
 }
 

@@ -17,20 +17,33 @@
 
 namespace {
 
-// How long the start waits for the terminal to say where its cursor is. A terminal on
-// this machine answers within a millisecond, one over ssh within a network round trip;
-// one that never answers costs the start this much once.
-constexpr int64_t CursorReportWait = 200 * Millisecond;
+// How long the start waits for the terminal's first answer. A terminal on this machine
+// answers within a millisecond, one over ssh or telnet within the network's round trip
+// (a slow link's may take several hundred milliseconds); one that never answers costs
+// the start this much once.
+constexpr int64_t FirstReportWait = 750 * Millisecond;
+// The answers after the first were asked in the same write: they come in one go with
+// it, or a little later where the link splits them.
+constexpr int64_t LaterReportsWait = 50 * Millisecond;
+
+// Once the first answer is in, the rest are awaited for as long again as the round
+// trip it measured, and a little more.
+int64_t ReportDeadline() {
+  const CursorReports& r = Terminal.Reports;
+  if (r.Count == 0) return r.SentAt + FirstReportWait;
+  return r.SentAt + 2 * Terminal.RoundTrip + LaterReportsWait;
+}
 
 // Reads keys (into the type-ahead, as ever) until every report came or the wait is
 // over. With the type-ahead full, answers queued behind the keys cannot be read before
 // the show takes some: there is no use waiting.
-void AwaitCursorReports(int64_t deadline) {
+void AwaitCursorReports() {
   for (;;) {
     ActOnSignals();
     int64_t now = MonotonicNanoseconds();
     FinishEscapeIfDue(now);
     bool allIn = Terminal.Reports.Count == ProbeReportCount;
+    int64_t deadline = ReportDeadline();
     if (allIn || now >= deadline || BytesToRead() == 0) return;
     WaitOnce(now, deadline);
   }
@@ -52,7 +65,8 @@ void SendProbe() {
   int glyphLength = GlyphBytes(Terminal.View, 0xCD, glyph);  // the frames' double line
   AppendOutput(Terminal.Out, glyph, static_cast<size_t>(glyphLength));
   AppendOutput(Terminal.Out, "\x1b[6n\x1b" "8", 6);
-  Terminal.Reports = CursorReports{true, 0, {}, {}};
+  Terminal.Reports = CursorReports{true, 0, {}, {}, MonotonicNanoseconds()};
+  Terminal.RoundTrip = 0;
   WriteOutObeyingSignals();
 }
 
@@ -69,7 +83,7 @@ int ProbedCells() {
 
 bool DrawsBoxGlyphsWide() {
   SendProbe();
-  AwaitCursorReports(MonotonicNanoseconds() + CursorReportWait);
+  AwaitCursorReports();
   CursorReports& r = Terminal.Reports;
   r.Asked = false;
   char rubOut[16];

@@ -5,17 +5,19 @@
 #include <cstdlib>
 #include <termios.h>
 
+#include "platform/device.h"
 #include "platform/linux/stops.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/terminal_record.h"
 #include "platform/linux/tty.h"
 
-void Refuse(const char* line) {
+void Refuse(const char* reason, const char* line) {
   std::fprintf(stderr, "%s\n", line);
+  NoteProgramEnding(TerminalRefusedExitCode, reason);
   std::exit(TerminalRefusedExitCode);
 }
 
-void RefuseTaken(const char* line) {
+void RefuseTaken(const char* reason, const char* line) {
   if (Tty.OnAlternateScreen) {
     AppendOutput(Terminal.Out, MessageScreenOff, sizeof MessageScreenOff - 1);
     AppendOutput(Terminal.Out, "\x1b[?25h", 6);
@@ -26,5 +28,5 @@ void RefuseTaken(const char* line) {
   tcflush(Tty.Fd, TCIFLUSH);
   Tty.Restored = 1;
   Tty.OnAlternateScreen = 0;
-  Refuse(line);
+  Refuse(reason, line);
 }

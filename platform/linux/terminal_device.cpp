@@ -3,6 +3,8 @@
 // program's names; and the record that every file of the device shares.
 #include "platform/linux/terminal_device.h"
 
+#include <cstdint>
+
 #include "platform/clock.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/key_input.h"
@@ -17,21 +19,24 @@ TerminalRecord Terminal;
 
 namespace {
 
-// Reads key bytes until the deadline, or with forKey until a key is in the type-ahead.
+// Reads key bytes until the deadline (INT64_MAX: none), with forKey only until a key is
+// in the type-ahead.
 void WaitUntil(int64_t deadline, bool forKey) {
   for (;;) {
     ActOnSignals();
     int64_t now = MonotonicNanoseconds();
     FinishEscapeIfDue(now);
-    if (forKey ? Terminal.Keys.Count > 0 : now >= deadline) return;
-    WaitOnce(now, forKey ? INT64_MAX : deadline);
+    if ((forKey && Terminal.Keys.Count > 0) || now >= deadline) return;
+    WaitOnce(now, deadline);
   }
 }
 
-void WaitForKeyInTypeAhead() {
-  if (Terminal.Keys.Count > 0) return;
-  WaitUntil(0, true);
+// True when a key came before the deadline.
+bool WaitForKeyInTypeAhead(int64_t deadline = INT64_MAX) {
+  if (Terminal.Keys.Count > 0) return true;
+  WaitUntil(deadline, true);
   LoosenSchedule(Terminal.Schedule);
+  return Terminal.Keys.Count > 0;
 }
 
 // The cursor is given back where the screen last showed it. The terminal's size is asked
@@ -68,6 +73,10 @@ KeyCode TakeKey() {
 
 void AwaitKey() { WaitForKeyInTypeAhead(); }
 
+bool AwaitKeyFor(uint32_t milliseconds) {
+  return WaitForKeyInTypeAhead(MonotonicNanoseconds() + static_cast<int64_t>(milliseconds) * 1'000'000);
+}
+
 void RestoreMode(uint8_t blankAttribute) {
   NoteTerminalSize();
   RenderRestoredMode(Terminal.View, blankAttribute, Terminal.Out);
@@ -81,5 +90,5 @@ std::string_view CommandLine() { return Terminal.CommandLine; }
 
 void InstallTerminalDevice() {
   Device = DeviceProcedures{Show,    Bell,        Sleep,          KeyReady, TakeKey, AwaitKey,
-                         RestoreMode, OwnPath, CommandLine, WindowsUnderneath, Leave};
+                          RestoreMode, OwnPath, CommandLine, WindowsUnderneath, Leave, AwaitKeyFor};
 }

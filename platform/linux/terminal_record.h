@@ -20,6 +20,7 @@ struct CursorReports {
   bool Asked;
   int Count;
   int Row[ProbeReportCount], Column[ProbeReportCount];
+  int64_t SentAt;  // when the questions went out (MonotonicNanoseconds)
 };
 
 struct TerminalRecord {
@@ -33,6 +34,10 @@ struct TerminalRecord {
   PauseSchedule Schedule;
   int64_t LastByteAt;
   CursorReports Reports;
+  // From the questions going out to the first answer coming in: the link's round trip
+  // (a network's, over ssh or telnet), which every later wait for the terminal allows
+  // for. 0 when the terminal did not answer.
+  int64_t RoundTrip;
   bool WaitingForWindow;  // the message that asks for a larger window is up
   char OwnPath[64];
   char CommandLine[64];

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/key_input.h"
 #include "platform/linux/leaving.h"
@@ -18,8 +19,10 @@
 
 namespace {
 
-// How long a terminal asked to grow has to do so before the message shows.
+// How long a terminal asked to grow has to do so before the message shows: the request
+// travels to it and its new size back over the link, the round trip the probe measured.
 constexpr int64_t GrowWait = 150 * Millisecond;
+int64_t GrowWaitOverTheLink() { return GrowWait + 2 * Terminal.RoundTrip; }
 constexpr int64_t GrowCheckEvery = 10 * Millisecond;
 
 bool WindowLargeEnough() {
@@ -36,7 +39,7 @@ void AskToGrow() {
   SendObeyingSignals(request, static_cast<size_t>(AskTtySize(
                                   request, columns > ScreenColumns ? columns : ScreenColumns,
                                   rows > ScreenRows ? rows : ScreenRows, columns, rows)));
-  for (int64_t deadline = MonotonicNanoseconds() + GrowWait;;) {
+  for (int64_t deadline = MonotonicNanoseconds() + GrowWaitOverTheLink();;) {
     ActOnSignals();
     NoteTerminalSize();
     int64_t now = MonotonicNanoseconds();
@@ -59,30 +62,37 @@ bool LeavesTheWait(KeyCode key) {
   return key == PlainKey(27) || key == PlainKey('q') || key == PlainKey('Q') || key == PlainKey(3);
 }
 
+// Leaving the message, or a board's caller who let it stand too long.
+[[noreturn]] void RefuseTooSmall() {
+  char line[256];
+  FormatTooSmall(line, sizeof line);
+  RefuseTaken("window too small", line);
+}
+
 // Keys typed while the message is up are not the show's: leaving keys end the program
 // with the refusal, the rest are dropped.
 void TakeKeysWhileWaiting() {
-  while (Terminal.Keys.Count > 0) {
-    if (!LeavesTheWait(PopKey(Terminal.Keys))) continue;
-    char line[256];
-    FormatTooSmall(line, sizeof line);
-    RefuseTaken(line);
-  }
+  while (Terminal.Keys.Count > 0)
+    if (LeavesTheWait(PopKey(Terminal.Keys))) RefuseTooSmall();
 }
 
-// Until the window is at least 80x25, redrawn on every resize; what was typed while it
-// was up, read or not, goes with it.
+// Until the window is at least 80x25, redrawn on every resize, or until the device's
+// limit on a wait runs out (a board's idle caller); what was typed while it was up,
+// read or not, goes with it.
 void AwaitLargeEnoughWindow() {
   Terminal.WaitingForWindow = true;
   Repaint();
   WriteOutObeyingSignals();
+  int64_t limit = static_cast<int64_t>(DeviceStart.WaitLimitMilliseconds) * Millisecond;
+  int64_t giveUpAt = limit > 0 ? MonotonicNanoseconds() + limit : INT64_MAX;
   for (;;) {
     ActOnSignals();  // a resize draws the message again
     int64_t now = MonotonicNanoseconds();
     FinishEscapeIfDue(now);
     TakeKeysWhileWaiting();
     if (WindowLargeEnough()) break;
-    WaitOnce(now, INT64_MAX);
+    if (now >= giveUpAt) RefuseTooSmall();
+    WaitOnce(now, giveUpAt);
   }
   Terminal.WaitingForWindow = false;
   tcflush(Tty.Fd, TCIFLUSH);
@@ -94,10 +104,15 @@ void AwaitLargeEnoughWindow() {
 }  // namespace
 
 void TakeLargeEnoughWindow() {
-  NoteTerminalSize();
+  if (!NoteTerminalSize() && BoardTerminal()) {  // a board's terminal without a size is 80x25
+    Terminal.View.Columns = ScreenColumns;
+    Terminal.View.Rows = ScreenRows;
+    return;
+  }
   if (!WindowLargeEnough() && !TakesTheGrowRequestWrongly()) AskToGrow();
   if (Terminal.View.Columns == 0 || Terminal.View.Rows == 0)
-    RefuseTaken("zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no "
+    RefuseTaken("no window size",
+                "zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no "
                 "size: set it (stty cols 80 rows 25) and start it again.");
   if (!WindowLargeEnough()) AwaitLargeEnoughWindow();
   if (!NoteTerminalSize()) TerminalGone();  // it had one a moment ago: it went away

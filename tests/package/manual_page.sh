@@ -21,13 +21,13 @@ wide=$(awk 'length > 80' "$work/text")
 
 # Section TITLE: the text of one section of the page.
 Section() { awk -v title="$1" '/^[A-Z]/ { on = ($0 == title); next } on' "$work/text"; }
-for title in NAME SYNOPSIS DESCRIPTION TERMINAL KEYS FILES ENVIRONMENT "EXIT STATUS" SIGNALS \
-             "BUILD SETTINGS"; do
+for title in NAME SYNOPSIS DESCRIPTION OPTIONS TERMINAL KEYS FILES LOG ENVIRONMENT "EXIT STATUS" \
+             SIGNALS "BUILD SETTINGS"; do
   [ -n "$(Section "$title")" ] || fail "no section $title"
 done
 synopsis=$(Section SYNOPSIS | sed -E 's/^ +//' | grep .)
-[ "$synopsis" = $'zefapp [--theme folder]\nzefapp --write-theme folder' ] ||
-  fail "the synopsis is not the command with its two options: $synopsis"
+[ "$synopsis" = $'zefapp [--theme folder]\nzefapp [--theme folder] --drop-box dir [--nodes n] [--idle seconds]\nzefapp --write-theme folder' ] ||
+  fail "the synopsis is not the command, the board's and the theme's writing: $synopsis"
 Section FILES | grep -q 'AB-ZEF.APP' && Section FILES | grep -q 'DISTRO.APP' ||
   fail "the application file's names are missing"
 settings=$(Section "BUILD SETTINGS" | tr -s ' \n' '  ')

@@ -2,6 +2,8 @@
 // answers a terminal gives.
 #include "tests/support/played_terminal.h"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,10 +84,25 @@ void PlayedTerminal::Read() {
     if (poll(&fd, 1, 10) <= 0) continue;
     ssize_t count = read(Master, bytes, sizeof bytes);
     if (count <= 0) break;
-    std::lock_guard<std::mutex> hold(Lock);
-    Shown.append(bytes, static_cast<size_t>(count));
-    for (ssize_t i = 0; i < count; ++i) Feed(static_cast<uint8_t>(bytes[i]));
+    {
+      std::lock_guard<std::mutex> hold(Lock);
+      Shown.append(bytes, static_cast<size_t>(count));
+      for (ssize_t i = 0; i < count; ++i) Feed(static_cast<uint8_t>(bytes[i]));
+    }
+    SendDelayed();
   }
+}
+
+void PlayedTerminal::SendDelayed() {
+  if (Play.LinkDelayMilliseconds == 0 || (Delayed.empty() && DelayedColumns == 0)) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(Play.LinkDelayMilliseconds));
+  std::lock_guard<std::mutex> hold(Lock);
+  if (DelayedColumns) SetSize(DelayedColumns, DelayedRows);
+  if (!Delayed.empty()) {
+    EXPECT_EQ(write(Master, Delayed.data(), Delayed.size()), static_cast<ssize_t>(Delayed.size()));
+  }
+  Delayed.clear();
+  DelayedColumns = DelayedRows = 0;
 }
 
 winsize PlayedTerminal::Size() {
@@ -223,6 +240,10 @@ void PlayedTerminal::StringDone() {
 }
 
 void PlayedTerminal::Reply(const std::string& reply) {
+  if (Play.LinkDelayMilliseconds) {
+    Delayed += reply;
+    return;
+  }
   EXPECT_EQ(write(Master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
 }
 
@@ -247,7 +268,13 @@ void PlayedTerminal::SetSize(int columns, int rows) {
 }
 
 void PlayedTerminal::Resize(int columns, int rows) {
-  if (Play.WindowOperations) SetSize(columns, std::min(rows, Play.MaxRows));
+  if (!Play.WindowOperations) return;
+  if (Play.LinkDelayMilliseconds) {
+    DelayedColumns = columns;
+    DelayedRows = std::min(rows, Play.MaxRows);
+    return;
+  }
+  SetSize(columns, std::min(rows, Play.MaxRows));
 }
 
 bool LeftAsFound(const std::string& shown) {

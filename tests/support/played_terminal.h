@@ -29,6 +29,9 @@ struct TerminalPlay {
   int CursorStyle = -1;  // the DECSCUSR style it has and tells DECRQSS (-1: does not answer)
   const char* SizeAfterGlyph = nullptr;  // the pty resized to this at the CSI 6n after a ═
   bool ShowsStrings = false;  // draws what a DCS or OSC holds, as a terminal that knows none
+  // Over a slow link: what the terminal says back (its answers, a new size) reaches the
+  // program this long after what it answers, each read's answers together.
+  int LinkDelayMilliseconds = 0;
 };
 
 struct PlayedTerminal {
@@ -71,6 +74,9 @@ struct PlayedTerminal {
   int Utf8Left = 0;
   std::atomic<bool> Stop{false};
   std::thread Reader;
+  // What goes back over a slow link once the read that asked for it is done.
+  std::string Delayed;
+  int DelayedColumns = 0, DelayedRows = 0;
 
  private:
   void Read();
@@ -88,6 +94,7 @@ struct PlayedTerminal {
   void Answer();
   void SetSize(int columns, int rows);
   void Resize(int columns, int rows);
+  void SendDelayed();
 };
 
 // What a terminal fed these bytes is left with: auto-wrap on, the cursor shown, the

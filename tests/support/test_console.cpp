@@ -4,6 +4,9 @@
 
 #include "data/theme.h"
 #include "platform/dos_names.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "state/board.h"
 #include "state/failure.h"
 #include "state/record.h"
 
@@ -62,6 +65,18 @@ void TestAwaitKey() {
   if (at > TestConsole.Now) TestConsole.Now = at;
 }
 
+bool TestAwaitKeyFor(uint32_t milliseconds) {
+  bool comes = TestConsole.NextKey < TestConsole.Keys.size() &&
+               TestConsole.Keys[TestConsole.NextKey].At <= TestConsole.Now + milliseconds;
+  if (!comes) {
+    TestConsole.Now += milliseconds;
+    return false;
+  }
+  if (TestConsole.Keys[TestConsole.NextKey].At > TestConsole.Now)
+    TestConsole.Now = TestConsole.Keys[TestConsole.NextKey].At;
+  return true;
+}
+
 KeyCode TestTakeKey() {
   TestAwaitKey();
   return TestConsole.Keys[TestConsole.NextKey++].Key;
@@ -75,6 +90,7 @@ bool TestWindowsPresent() { return TestConsole.WindowsPresent; }
 
 [[noreturn]] void TestLeave(uint8_t exitCode, std::string_view errorLine) {
   TestConsole.StandardOutput += errorLine;
+  NoteProgramEnding(exitCode, nullptr);
   throw ProgramEnded{exitCode, std::string(errorLine)};
 }
 
@@ -86,9 +102,15 @@ void ResetTestConsoleFor(std::string_view directoryName, std::string_view progra
   TestConsole.CommandLine = DosCommandLine(directoryName, programName);
   Device = DeviceProcedures{TestShow,        TestBell,    TestSleep,       TestKeyReady,
                          TestTakeKey,     TestAwaitKey, TestRestoreMode, TestOwnPath,
-                         TestCommandLine, TestWindowsPresent, TestLeave};
+                         TestCommandLine, TestWindowsPresent, TestLeave, TestAwaitKeyFor};
   ClearApplicantRecord();
   Theme = BuiltInTheme;
+  Board = BoardRecord{};
+  DeviceStart = DeviceStartRecord{};
+  LeaveDropBox();
+#ifdef ZEF_FILE_FAULTS
+  LoggedLines.clear();
+#endif
   IoResult = 0;
   Console = ConsoleState{};
   StartConsole();  // its first showing is the screen at start, no refresh of a scene's
