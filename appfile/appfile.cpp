@@ -9,6 +9,7 @@
 
 #include "data/categories.h"
 #include "platform/files.h"
+#include "state/board.h"
 #include "state/failure.h"
 #include "state/record.h"
 
@@ -90,4 +91,5 @@ void WriteApplicationFile() {
   // Only now does the new file take the place of an earlier one.
   IoResult = CommitApplicationFile();
   CheckIo();
+  NoteApplicationSaved();
 }

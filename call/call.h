@@ -14,6 +14,7 @@ void DialModem();
 void ShowModemBox();
 void DialNumber();
 void ShowConnect();
+[[noreturn]] void AnswerBusy();
 
 void EnterBoard();
 void DrawStatusBar();
@@ -23,3 +24,6 @@ void RunCategoryMenu();
 // The call dropped from the menu (LoGoFF) and at the end of the closing sequence.
 [[noreturn]] void DropLineFromMenu();
 [[noreturn]] void DropLineAfterClosing();
+// A key wait that lasted too long: the line drops as at LoGoFF and the call ends
+// without waiting for a key.
+[[noreturn]] void DropLineForIdle();

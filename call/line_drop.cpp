@@ -4,7 +4,9 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/call_data.h"
+#include "state/board.h"
 #include "state/failure.h"
+#include "state/record.h"
 
 [[noreturn]] static void EndCallWithCredits() {
   SweepText(CreditLine, 0x08, 0x09, 1, 1, 60);
@@ -17,9 +19,8 @@
   EndProgram(0);
 }
 
-void DropLineFromMenu() {
-  SetAttribute(0x08);
-  MoveCursor(54, 17);
+// The noise and "NO CARRIER" of LoGoFF, from where the cursor stands.
+static void WriteMenuNoise() {
   Pause(300);
   PutText(NoiseText1);
   PutLine();
@@ -28,6 +29,14 @@ void DropLineFromMenu() {
   PutLine();
   PutText("NO CARRIER");
   PutLine();
+  Applicant.LineDropped = true;
+}
+
+void DropLineFromMenu() {
+  SetAttribute(0x08);
+  MoveCursor(54, 17);
+  if (Board.Outcome == CallOutcome::Unfinished) Board.Outcome = CallOutcome::LoggedOff;
+  WriteMenuNoise();
   GetKey();
   ClearWindow();
   EndCallWithCredits();
@@ -42,7 +51,25 @@ void DropLineAfterClosing() {
   PutLine();
   PutText("NO CARRIER");
   PutLine();
+  Applicant.LineDropped = true;
   GetKey();
+  HideCursor();
+  SetTextWindow(1, 1, 80, 25);
+  ClearWindow();
+  EndCallWithCredits();
+}
+
+// In the menu the noise stands where LoGoFF puts it, right of the frame; in the chat
+// window it starts the row after the cursor's.
+void DropLineForIdle() {
+  if (Board.Outcome == CallOutcome::Unfinished) Board.Outcome = CallOutcome::Idle;
+  if (!Applicant.LineDropped) {
+    SetAttribute(0x08);
+    bool chat = Console.WindowBottom < ScreenRows;
+    if (!chat) MoveCursor(54, 17);
+    else if (CursorColumn() != 1) PutLine();
+    WriteMenuNoise();
+  }
   HideCursor();
   SetTextWindow(1, 1, 80, 25);
   ClearWindow();

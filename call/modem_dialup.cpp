@@ -1,6 +1,7 @@
 // The modem dial-up on the terminal program's start-up screen: a box that comes and
 // goes while the modem is "initialised", its replies, the typed commands and the
-// connect messages. Nothing is sent anywhere; it is all printed with fixed pauses.
+// connect messages. Nothing is sent anywhere; it is all printed with fixed pauses. A
+// board with every node taken answers BUSY instead, as a modem reports a busy line.
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@
 #include "console/console.h"
 #include "console/effects.h"
 #include "data/box_glyphs.h"
+#include "state/board.h"
+#include "state/failure.h"
 #include "settings.h"
 
 void DialModem() {
@@ -34,6 +37,7 @@ void DialModem() {
   PutText("OK");
   PutLine();
   DialNumber();
+  if (!BoardAnswers()) AnswerBusy();
   ShowConnect();
 }
 
@@ -89,4 +93,15 @@ void ShowConnect() {
   PutText("CONNECT 57600");
   PutLine();
   Pause(7000);
+}
+
+// The modem's result code for a busy line, on the row where the carrier would have
+// been; the terminal program is left showing it when the call ends.
+void AnswerBusy() {
+  SetAttribute(0x07);
+  PutText("BUSY");
+  PutLine();
+  Pause(2000);
+  Board.Outcome = CallOutcome::Busy;
+  EndProgram(BusyExitCode);
 }

@@ -148,11 +148,18 @@ void Pause(uint32_t milliseconds) {
 
 bool KeyWaiting() { return Console.ScanCodePending || Device.KeyReady(); }
 
+// Keys typed ahead are keys: only a wait with none counts against the limit.
+static void AwaitKeyWithinLimit() {
+  if (Console.KeyWaitLimit == 0 || KeyWaiting()) return;
+  if (!Device.AwaitKeyFor(Console.KeyWaitLimit)) Console.KeyWaitRanOut();
+}
+
 uint8_t GetKey() {
   if (Console.ScanCodePending) {
     Console.ScanCodePending = false;
     return Console.PendingScanCode;
   }
+  AwaitKeyWithinLimit();
   KeyCode key = Device.TakeKey();
   uint8_t character = key & 0xFF;
   if (character == 0) {
@@ -163,6 +170,7 @@ uint8_t GetKey() {
 }
 
 void WaitForKey() {
+  AwaitKeyWithinLimit();
   if (!KeyWaiting()) Device.AwaitKey();
 }
 

@@ -17,10 +17,11 @@ static std::string_view FixedPath() { return "C:\\ZEF\\ZEFAPP.EXE"; }
 static std::string_view NoCommandLine() { return ""; }
 static bool NotWindows() { return false; }
 static void AbortLeave(uint8_t, std::string_view) { std::abort(); }
+static bool KeyAtOnce(uint32_t) { return true; }
 
 void InstallNullDevice() {
   Device = ConsoleDevice{NoShow,    NoBell,    NoSleep,       NoKey,      EnterKey,  NoWait,
-                         NoRestore, FixedPath, NoCommandLine, NotWindows, AbortLeave};
+                         NoRestore, FixedPath, NoCommandLine, NotWindows, AbortLeave, KeyAtOnce};
   Console = ConsoleState{};
   StartConsole();  // a blank screen in 0x07, the cursor at (1, 2)
 }

@@ -76,10 +76,27 @@ struct ConsoleDevice {
   // End the program: the screen left as it is, the run-time error line (if any) on
   // standard output, the exit code to the operating system. Never returns.
   void (*Leave)(uint8_t exitCode, std::string_view errorLine);
+  // Block until a key is in the type-ahead or this many milliseconds have passed; take
+  // nothing. False when the time ran out with no key.
+  bool (*AwaitKeyFor)(uint32_t milliseconds);
 };
 
 // The device the console runs on.
 extern ConsoleDevice Device;
+
+// How the program was started, set before StartDevice: called over a line, as a board
+// (sshd or a telnet daemon started it for a caller), or at the user's own prompt.
+struct DeviceStartRecord {
+  bool OverALine;
+  // Told once, just before the program exits however it ends, with the exit code and,
+  // when the device refused to run the show, a few words saying why (else null).
+  void (*Ending)(uint8_t exitCode, const char* refusal);
+};
+
+extern DeviceStartRecord DeviceStart;
+
+// Tells DeviceStart.Ending, the first time only.
+void NoteProgramEnding(uint8_t exitCode, const char* refusal);
 
 // Takes over this platform's screen and keyboard, installs them as the Device and draws
 // the screen at start. Where the platform cannot run the show it says so and ends the

@@ -35,6 +35,38 @@ void RemoveUnfinishedFileNow();
 // The name the file gets on disk for a DOS name.
 std::string RealFileName(std::string_view dosName);
 
+// ---- The drop box ----
+// A board's applications go into one directory, many callers' at once. Once a drop box
+// is in use, the file is written there instead of the current directory and placed
+// under a name of its own that never replaces another file: DropBoxName of the local
+// time of the commit, with the number 2, 3, ... where a name is taken. Its mode is 0640.
+
+// Takes the directory as the drop box. 0, or the DOS error number that a file written
+// there would end with: 2 it is missing, 3 not a directory, 5 not writable for this
+// user, 150 on a read-only file system.
+[[nodiscard]] uint16_t UseDropBox(const char* path);
+
+// "20261224-231502-AB-ZEF.APP" for number 1, "20261224-231502.2-AB-ZEF.APP" for 2, ...:
+// names that sort by time, and a later number after an earlier one.
+struct DropBoxTime {
+  int Year, Month, Day, Hour, Minute, Second;
+};
+std::string DropBoxName(const DropBoxTime& time, int number, std::string_view realName);
+
+// The name the last committed file got in the drop box; empty before.
+std::string_view DropBoxFileName();
+
+// The nodes of the drop box: at most `nodes` calls at once. Each is a lock held on an
+// empty file in the drop box (.node-K.lock), which the kernel frees when the process
+// ends, however it ends. Returns the node taken (the lowest free one, 1..nodes), 0 when
+// every node is taken, or minus the DOS error number of a lock file that could not be
+// made.
+int TakeNode(int nodes);
+
+// The node given up and the drop box no longer used: files go to the current
+// directory again.
+void LeaveDropBox();
+
 #ifdef ZEF_FILE_FAULTS
 // A seam for the tests, compiled only into the tests' copy of the program's library
 // (ZEF_FILE_FAULTS): the Nth call of a kind (counted from 1 since the record was

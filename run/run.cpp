@@ -3,6 +3,7 @@
 #include "call/call.h"
 #include "console/console.h"
 #include "interview/interview.h"
+#include "run/board.h"
 #include "state/failure.h"
 #include "state/record.h"
 
@@ -19,6 +20,7 @@ void CheckEnvironment() {
 void RunProgram() {
   ClearApplicantRecord();
   StartConsole();
+  LimitKeyWaits();
   // Break checking is off: the device delivers Ctrl-C and Ctrl-Break as key code 3.
   CheckEnvironment();
   HideCursor();

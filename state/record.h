@@ -38,6 +38,8 @@ struct ApplicantRecord {
   std::array<Answer, 3> CoderAnswers;
   std::array<Answer, 6> DistroAnswers;
   std::array<Answer, 3> ReasonLines;
+  // "NO CARRIER" stands: a key wait that then lasts too long has no line left to drop.
+  bool LineDropped = false;
 };
 
 // Arrays are indexed from 0 here: PersonalAnswers[3] holds the answer to question 4.

@@ -76,3 +76,9 @@ void AbandonApplicationFile() {
 }
 
 void RemoveUnfinishedFileNow() { AbandonApplicationFile(); }
+
+// A web page is never a board: it saves its one file through the browser.
+uint16_t UseDropBox(const char*) { return DeviceError; }
+std::string_view DropBoxFileName() { return {}; }
+int TakeNode(int) { return -DeviceError; }
+void LeaveDropBox() {}

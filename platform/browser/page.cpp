@@ -118,6 +118,13 @@ KeyCode TakeKey() {
 
 void AwaitKey() { WaitForKeyInTypeAhead(); }
 
+// Only a board limits its key waits, and a page is never one: its reader is at the
+// keyboard.
+bool AwaitKeyFor(uint32_t) {
+  WaitForKeyInTypeAhead();
+  return true;
+}
+
 // A VGA's text mode set again: the cells the console blanked, the cursor home in the
 // BIOS's own shape.
 void RestoreMode(uint8_t) {
@@ -176,5 +183,5 @@ void StartDevice() {
   Page.StartedAt = MonotonicNanoseconds();
   NameTheProgram();
   Device = ConsoleDevice{Show,        Bell,    Sleep,       KeyReady,       TakeKey, AwaitKey,
-                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave};
+                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave, AwaitKeyFor};
 }

@@ -10,13 +10,20 @@
 // file cannot land anywhere else even if the current directory changes meanwhile. It is
 // opened as a path only (O_PATH), which needs no read permission: a directory this user
 // may write but not list (a drop box) takes the file like any other.
+//
+// A board's drop box (UseDropBox) takes the place of the current directory. There the
+// real name is never replaced: the new file is renamed with RENAME_NOREPLACE (or linked,
+// where the file system cannot), under a name of the time with a number added while the
+// name is taken.
 #include "platform/files.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,9 +38,15 @@ struct ApplicationFileRecord {
   char RealName[NAME_MAX + 1];
   int FileFd;                             // the new file, while a section is written
   unsigned TemporaryCounter;
+  int DropBoxFd;                          // the drop box, as a path only; -1: none
+  char SavedName[NAME_MAX + 1];           // the file's name in the drop box
+  int NodeFd;                             // the lock file of the node held; -1: none
 };
 
-static ApplicationFileRecord AppFile = {-1, 0, {}, {}, -1, 0};
+static ApplicationFileRecord AppFile = {-1, 0, {}, {}, -1, 0, -1, {}, -1};
+
+// The application files of a drop box get this mode; the group is the sysops'.
+constexpr mode_t DropBoxFileMode = 0640;
 
 // ---------------------------------------------------------------------------------
 // DOS error numbers.
@@ -123,6 +136,18 @@ static int RenameToRealName() {
   return renameat(AppFile.DirectoryFd, AppFile.TemporaryName, AppFile.DirectoryFd, AppFile.RealName);
 }
 
+// Never over another file: EEXIST when the name is taken. A file system without
+// RENAME_NOREPLACE gets a link, which does not replace either, and the new name removed.
+static int RenameWithoutReplacing(const char* name) {
+  if (Injected(FileCall::Rename)) return -1;
+  int dir = AppFile.DirectoryFd;
+  if (renameat2(dir, AppFile.TemporaryName, dir, name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (linkat(dir, AppFile.TemporaryName, dir, name, 0) != 0) return -1;
+  unlinkat(dir, AppFile.TemporaryName, 0);
+  return 0;
+}
+
 // ---------------------------------------------------------------------------------
 // Names.
 
@@ -155,6 +180,10 @@ static bool StickyDirectoryKeepsOut(const struct stat& existing) {
 // 0 when the real name may be replaced, else the errno that refuses it. mode gets the
 // permission bits of an existing regular file, for the new file to keep.
 static int RefusalOfExistingFile(mode_t& mode) {
+  if (AppFile.DropBoxFd >= 0) {  // nothing there is ever replaced
+    mode = DropBoxFileMode;
+    return 0;
+  }
   struct stat existing;
   if (fstatat(AppFile.DirectoryFd, AppFile.RealName, &existing, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? 0 : errno;
@@ -175,7 +204,8 @@ static int RefusalOfExistingFile(mode_t& mode) {
 static bool OpenDirectory() {
   if (Injected(FileCall::Open)) return false;
   int fd;
-  do fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (AppFile.DropBoxFd >= 0) fd = fcntl(AppFile.DropBoxFd, F_DUPFD_CLOEXEC, 0);
+  else do fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   AppFile.DirectoryFd = fd;
   return fd >= 0;
@@ -190,7 +220,9 @@ static int CreateTemporaryFile() {
       errno = ENAMETOOLONG;
       return -1;
     }
-    int fd = OpenAt(AppFile.TemporaryName, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    // In a drop box no one else reads it before it is complete and has its mode.
+    mode_t mode = AppFile.DropBoxFd >= 0 ? 0600 : 0666;
+    int fd = OpenAt(AppFile.TemporaryName, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (fd >= 0) {
       AppFile.TemporaryExists = 1;
       return fd;
@@ -266,13 +298,41 @@ static void FlushDirectory() {
   close(fd);
 }
 
+// The local time of the host: the caller's TZ was dropped with the rest of the
+// caller's environment.
+static DropBoxTime TimeNow() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+// Under the first name of this second that is free.
+static int PlaceInDropBox() {
+  DropBoxTime now = TimeNow();
+  for (int number = 1; number < 1000; ++number) {
+    std::string name = DropBoxName(now, number, AppFile.RealName);
+    if (name.size() >= sizeof AppFile.SavedName) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    if (RenameWithoutReplacing(name.c_str()) == 0) {
+      name.copy(AppFile.SavedName, name.size());
+      AppFile.SavedName[name.size()] = 0;
+      return 0;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
 uint16_t CommitApplicationFile() {
   if (!AppFile.TemporaryExists || AppFile.FileFd >= 0) return Fail(EBADF);
   // Checked again: the file may have been made read-only while the sections were written.
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
   if (!FlushTemporaryFile(mode)) return Fail(errno);
-  if (RenameToRealName() != 0) return Fail(errno);
+  if ((AppFile.DropBoxFd >= 0 ? PlaceInDropBox() : RenameToRealName()) != 0) return Fail(errno);
   AppFile.TemporaryExists = 0;
   FlushDirectory();
   AbandonApplicationFile();
@@ -293,4 +353,46 @@ void RemoveUnfinishedFileNow() {
   unlinkat(AppFile.DirectoryFd, AppFile.TemporaryName, 0);
   AppFile.TemporaryExists = 0;
   errno = savedErrno;
+}
+
+// ---------------------------------------------------------------------------------
+// The drop box and its nodes.
+
+uint16_t UseDropBox(const char* path) {
+  int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosError(errno);
+  if (faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    int error = errno;
+    close(fd);
+    return DosError(error);
+  }
+  AppFile.DropBoxFd = fd;
+  return 0;
+}
+
+std::string_view DropBoxFileName() { return AppFile.SavedName; }
+
+// Opened for reading only: a lock needs no more, and the file stays empty.
+int TakeNode(int nodes) {
+  for (int node = 1; node <= nodes; ++node) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".node-%d.lock", node);
+    int fd = openat(AppFile.DropBoxFd, name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -DosError(errno);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      AppFile.NodeFd = fd;  // held until the process ends
+      return node;
+    }
+    int error = errno;
+    close(fd);
+    if (error != EWOULDBLOCK) return -DosError(error);
+  }
+  return 0;
+}
+
+void LeaveDropBox() {
+  if (AppFile.NodeFd >= 0) close(AppFile.NodeFd);
+  if (AppFile.DropBoxFd >= 0) close(AppFile.DropBoxFd);
+  AppFile.NodeFd = AppFile.DropBoxFd = -1;
+  AppFile.SavedName[0] = 0;
 }

@@ -266,21 +266,24 @@ void WaitOnce(int64_t now, int64_t wakeAt) {
   if (fds[1].revents) ReadKeyBytes();
 }
 
-// Reads key bytes until the deadline, or with forKey until a key is in the type-ahead.
+// Reads key bytes until the deadline (INT64_MAX: none), with forKey only until a key is
+// in the type-ahead.
 void WaitUntil(int64_t deadline, bool forKey) {
   for (;;) {
     ActOnSignals();
     int64_t now = MonotonicNanoseconds();
     FinishEscapeIfDue(now);
-    if (forKey ? Terminal.Keys.Count > 0 : now >= deadline) return;
-    WaitOnce(now, forKey ? INT64_MAX : deadline);
+    if ((forKey && Terminal.Keys.Count > 0) || now >= deadline) return;
+    WaitOnce(now, deadline);
   }
 }
 
-void WaitForKeyInTypeAhead() {
-  if (Terminal.Keys.Count > 0) return;
-  WaitUntil(0, true);
+// True when a key came before the deadline.
+bool WaitForKeyInTypeAhead(int64_t deadline = INT64_MAX) {
+  if (Terminal.Keys.Count > 0) return true;
+  WaitUntil(deadline, true);
   LoosenSchedule(Terminal.Schedule);
+  return Terminal.Keys.Count > 0;
 }
 
 // ---- The device --------------------------------------------------------------------------
@@ -316,6 +319,10 @@ KeyCode TakeKey() {
 
 void AwaitKey() { WaitForKeyInTypeAhead(); }
 
+bool AwaitKeyFor(uint32_t milliseconds) {
+  return WaitForKeyInTypeAhead(MonotonicNanoseconds() + static_cast<int64_t>(milliseconds) * Millisecond);
+}
+
 void RestoreMode(uint8_t blankAttribute) {
   RenderRestoredMode(Terminal.View, blankAttribute, Terminal.Out);
   WriteOut();
@@ -346,6 +353,7 @@ bool WriteErrorLine(std::string_view line) {
 [[noreturn]] void Leave(uint8_t exitCode, std::string_view errorLine) {
   GiveBackTerminal();
   if (!WriteErrorLine(errorLine)) exitCode = ExitCodeOfSignal(Signals.Ending);
+  NoteProgramEnding(exitCode, nullptr);
   std::exit(exitCode);
 }
 
@@ -359,15 +367,16 @@ void EndFromOutside(uint8_t exitCode) {
 // ---- Start -------------------------------------------------------------------------------
 
 // Ends the program before it took over the terminal: one line on standard error.
-[[noreturn]] void Refuse(const char* line) {
+[[noreturn]] void Refuse(const char* reason, const char* line) {
   std::fprintf(stderr, "%s\n", line);
+  NoteProgramEnding(TerminalRefusedExitCode, reason);
   std::exit(TerminalRefusedExitCode);
 }
 
 // The same once it took the terminal: what the start changed is given back (the
 // message's screen, the size it asked for, the settings), nothing else is sent, and
 // what was typed meanwhile is thrown away.
-[[noreturn]] void RefuseTaken(const char* line) {
+[[noreturn]] void RefuseTaken(const char* reason, const char* line) {
   if (Tty.OnAlternateScreen) {
     AppendOutput(Terminal.Out, MessageScreenOff, sizeof MessageScreenOff - 1);
     AppendOutput(Terminal.Out, "\x1b[?25h", 6);
@@ -378,7 +387,7 @@ void EndFromOutside(uint8_t exitCode) {
   tcflush(Tty.Fd, TCIFLUSH);
   Tty.Restored = 1;
   Tty.OnAlternateScreen = 0;
-  Refuse(line);
+  Refuse(reason, line);
 }
 
 // TERM=dumb declares a terminal that cannot move its cursor (an editor's shell buffer,
@@ -473,7 +482,7 @@ bool DrawsBoxGlyphsWide() {
 }
 
 [[noreturn]] void RefuseWideGlyphs() {
-  RefuseTaken(
+  RefuseTaken("wide glyphs",
       "zefapp needs a terminal that draws box and block characters one column wide; this one "
       "draws them two (East Asian ambiguous width set to wide): set that option to narrow "
       "(in xterm, leave out -cjk_width) and start it again.");
@@ -555,7 +564,7 @@ void TakeKeysWhileWaiting() {
     if (!LeavesTheWait(PopKey(Terminal.Keys))) continue;
     char line[256];
     FormatTooSmall(line, sizeof line);
-    RefuseTaken(line);
+    RefuseTaken("window too small", line);
   }
 }
 
@@ -586,7 +595,8 @@ void TakeLargeEnoughWindow() {
   NoteTerminalSize();
   if (!WindowLargeEnough() && !TakesTheGrowRequestWrongly()) AskToGrow();
   if (Terminal.View.Columns == 0 || Terminal.View.Rows == 0)
-    RefuseTaken("zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no "
+    RefuseTaken("no window size",
+                "zefapp needs a terminal of at least 80 columns and 25 rows; this one gives no "
                 "size: set it (stty cols 80 rows 25) and start it again.");
   if (!WindowLargeEnough()) AwaitLargeEnoughWindow();
   if (!NoteTerminalSize()) TerminalGone();  // it had one a moment ago: it went away
@@ -652,21 +662,21 @@ void NameTheProgramAtStart() {
 
 void InstallDevice() {
   Device = ConsoleDevice{Show,    Bell,        Sleep,          KeyReady, TakeKey, AwaitKey,
-                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave};
+                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave, AwaitKeyFor};
 }
 
 }  // namespace
 
 // The keys typed before and during the start wait in the type-ahead.
 void StartDevice() {
-  if (!OpenTty()) Refuse("zefapp needs a terminal to run in, and found none (no /dev/tty).");
+  if (!OpenTty()) Refuse("no terminal", "zefapp needs a terminal to run in, and found none (no /dev/tty).");
   if (TerminalIsDumb())
-    Refuse("zefapp needs a terminal that can move its cursor, and TERM=dumb says this one "
+    Refuse("dumb terminal", "zefapp needs a terminal that can move its cursor, and TERM=dumb says this one "
            "cannot: start it in a terminal window.");
-  if (!InstallSignalHandlers()) Refuse("zefapp needs signal handlers, and could not install them.");
+  if (!InstallSignalHandlers()) Refuse("signals", "zefapp needs signal handlers, and could not install them.");
   if (!EnterRawMode()) {
     if (Tty.SettingsSaved) tcsetattr(Tty.Fd, TCSANOW, &Tty.Found);
-    Refuse("zefapp needs a terminal that can be put in raw mode.");
+    Refuse("raw mode", "zefapp needs a terminal that can be put in raw mode.");
   }
   Terminal.View.Colours = ChooseColours();
   Terminal.View.RawBytes = LocaleTakesCp437();

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "platform/dos_names.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "state/board.h"
 #include "state/failure.h"
 #include "state/record.h"
 
@@ -61,6 +64,18 @@ void TestAwaitKey() {
   if (at > TestConsole.Now) TestConsole.Now = at;
 }
 
+bool TestAwaitKeyFor(uint32_t milliseconds) {
+  bool comes = TestConsole.NextKey < TestConsole.Keys.size() &&
+               TestConsole.Keys[TestConsole.NextKey].At <= TestConsole.Now + milliseconds;
+  if (!comes) {
+    TestConsole.Now += milliseconds;
+    return false;
+  }
+  if (TestConsole.Keys[TestConsole.NextKey].At > TestConsole.Now)
+    TestConsole.Now = TestConsole.Keys[TestConsole.NextKey].At;
+  return true;
+}
+
 KeyCode TestTakeKey() {
   TestAwaitKey();
   return TestConsole.Keys[TestConsole.NextKey++].Key;
@@ -74,6 +89,7 @@ bool TestWindowsPresent() { return TestConsole.WindowsPresent; }
 
 [[noreturn]] void TestLeave(uint8_t exitCode, std::string_view errorLine) {
   TestConsole.StandardOutput += errorLine;
+  NoteProgramEnding(exitCode, nullptr);
   throw ProgramEnded{exitCode, std::string(errorLine)};
 }
 
@@ -85,8 +101,14 @@ void ResetTestConsoleFor(std::string_view directoryName, std::string_view progra
   TestConsole.CommandLine = DosCommandLine(directoryName, programName);
   Device = ConsoleDevice{TestShow,        TestBell,    TestSleep,       TestKeyReady,
                          TestTakeKey,     TestAwaitKey, TestRestoreMode, TestOwnPath,
-                         TestCommandLine, TestWindowsPresent, TestLeave};
+                         TestCommandLine, TestWindowsPresent, TestLeave, TestAwaitKeyFor};
   ClearApplicantRecord();
+  Board = BoardRecord{};
+  DeviceStart = DeviceStartRecord{};
+  LeaveDropBox();
+#ifdef ZEF_FILE_FAULTS
+  LoggedLines.clear();
+#endif
   IoResult = 0;
   Console = ConsoleState{};
   StartConsole();  // its first showing is the screen at start, no refresh of a scene's

@@ -57,6 +57,7 @@ void Sleep(uint32_t) {}
 bool KeyReady() { return false; }
 KeyCode TakeKey() { return 13; }
 void AwaitKey() {}
+bool AwaitKeyFor(uint32_t) { return true; }
 std::string_view OwnPath() { return "C:\\ZEF\\ZEFAPP.EXE"; }
 std::string_view CommandLine() { return "C:\\ZEF>zefapp"; }
 bool WindowsPresent() { return false; }
@@ -64,7 +65,7 @@ bool WindowsPresent() { return false; }
 
 void Start() {
   Device = ConsoleDevice{Show,        Bell,    Sleep,       KeyReady,       TakeKey, AwaitKey,
-                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave};
+                         RestoreMode, OwnPath, CommandLine, WindowsPresent, Leave, AwaitKeyFor};
   StartConsole();
 }
 
