@@ -10,7 +10,7 @@
 # The caller sets program (the build's zefapp).
 board_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$board_dir/../.." && pwd)
-snippet=$repo/doc/examples/sshd_config-zefapp.conf
+snippet=${ZEF_SSHD_SNIPPET:-$repo/doc/examples/sshd_config-zefapp.conf}
 # The caller's account must reach its authorized keys and its home in here.
 chmod 0755 "$scratch"
 servers=()        # name:pid of each server started, stopped at the end

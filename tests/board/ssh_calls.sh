@@ -26,4 +26,4 @@ PlayCallsAtOnce callers scripts
 CheckBoxHolds "${box_of[calls]}" $(ExpectedFilesOf "${callers[@]}")
 CheckNothingLeft
 StopServers
-echo "whole calls over ssh: ${#callers[@]} callers at once, each file in the drop box as expected"
+echo "whole calls over ssh: ${#callers[@]} callers at once, each file in the drop box as expected:" $(ListBox "${box_of[calls]}")

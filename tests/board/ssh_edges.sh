@@ -11,7 +11,7 @@
 #            chat are dropped (NO CARRIER, exit 0, no file); a caller who typed the
 #            whole call ahead is never idle and keeps the file.
 #
-#   ssh_edges.sh PROGRAM
+#   ssh_edges.sh PROGRAM [KIND...]     the kinds Busy, HangUp, Idle (all unless told)
 source "$(dirname "${BASH_SOURCE[0]}")/../tmux/key_scripts.sh"
 program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/calls.sh"
@@ -46,7 +46,7 @@ Busy() {
   case_shows busy-3 "BUSY" || case_fail busy-3 "the modem never said BUSY"
   ! case_shows busy-3 "CARRIER" || case_fail busy-3 "a carrier came beyond the nodes"
   # A node freed by a crash: one holder's program killed, no count left wrong.
-  pid=$(ProgramsUnder busy | head -n 1)
+  pid=$(ProgramsUnder busy | sed -n 1p)
   kill -KILL "$pid"
   WaitProgramsUnder busy 1 10
   StartCaller busy-4 busy
@@ -89,9 +89,8 @@ Idle() {
   press idle-chat "${menu_keys_to_distro[@]}"
   type_text idle-chat "jane"
   for case in idle-menu idle-chat; do
-    wait_case "$case" "NO CARRIER" 180 or-end
     ExpectRc "$case" 0
-    case_shows "$case" "NO CARRIER" || case_fail "$case" "the line was not dropped"
+    grep -qaF "NO CARRIER" "$scratch/$case/shown" || case_fail "$case" "the line was not dropped"
   done
   wait "$typedAhead" || fail "the call typed ahead did not go as its script says"
   CheckBoxHolds "${box_of[idle]}" $(ExpectedFilesOf idle-typed-ahead)
@@ -103,14 +102,17 @@ StartSshd busy "--nodes 2"
 StartSshd hang-up
 StartSshd idle "--idle 3"
 
-pids=() kinds=(Busy HangUp Idle)
+pids=() kinds=("${@:2}")
+[ ${#kinds[@]} -gt 0 ] || kinds=(Busy HangUp Idle)
 for kind in "${kinds[@]}"; do
   "$kind" > "$scratch/$kind.report" 2>&1 &
   pids+=($!)
 done
 failed=0
 for i in "${!pids[@]}"; do
-  wait "${pids[$i]}" || failed=1
+  status=0
+  wait "${pids[$i]}" || status=$?
+  [ $status = 0 ] || { failed=1; echo "FAIL: stopped with exit code $status" >> "$scratch/${kinds[$i]}.report"; }
   sed "s/^/${kinds[$i]}: /" "$scratch/${kinds[$i]}.report"
 done
 [ $failed = 0 ] || exit 1
