@@ -4,26 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <regex>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,457 +26,14 @@
 #include "platform/linux/terminal.h"
 #include "platform/linux/tty.h"
 #include "state/failure.h"
+#include "tests/support/played_terminal.h"
+#include "tests/support/pty_launcher.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/shared_notes.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Child {
-  pid_t Pid;      // the stand-in shell: it ends as the program did
-  pid_t Program;  // the program, its foreground job
-  int Master;
-  int Slave;   // kept open by the test, to look at the terminal settings
-  int Report;  // the child's standard output
-  int Errors;  // its standard error, when caught
-  termios Found;  // the pty's settings before the program took it over
-};
-
-struct PtyStart {
-  int Columns = 80, Rows = 25;
-  void (*Setup)() = nullptr;  // in the program, before the terminal device starts
-  bool CatchErrors = false;   // standard error to a pipe (Child.Errors)
-};
-
-// Makes the calling process the terminal's foreground process group, as a shell does
-// for the job it starts.
-void BecomeForegroundJob(int terminal) {
-  setpgid(0, 0);
-  signal(SIGTTOU, SIG_IGN);
-  tcsetpgrp(terminal, getpid());
-  signal(SIGTTOU, SIG_DFL);
-}
-
-// Waits for the job, then ends the same way: by the same signal, or with the same code.
-[[noreturn]] void EndAsTheJobDid(pid_t job) {
-  int status = 0;
-  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFSIGNALED(status)) {
-    signal(WTERMSIG(status), SIG_DFL);
-    kill(getpid(), WTERMSIG(status));
-  }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 98);
-}
-
-// Starts body in a child whose controlling terminal is a fresh pty (80x25 unless said),
-// on the terminal device. The child's standard output is a pipe: what Leave writes there.
-// The program runs as the foreground job of a stand-in for the shell that leads the
-// terminal's session, so that a stop stops it: the kernel drops a stop aimed at a
-// process group without a parent elsewhere in its session. No core files.
-Child StartOnPty(void (*body)(), PtyStart how = {}) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(how.Columns);
-  size.ws_row = static_cast<unsigned short>(how.Rows);
-  Child child{};
-  child.Errors = -1;
-  EXPECT_EQ(openpty(&child.Master, &child.Slave, nullptr, nullptr, &size), 0);
-  tcgetattr(child.Slave, &child.Found);
-  int report[2], errors[2], job[2];
-  EXPECT_EQ(pipe(report), 0);
-  EXPECT_EQ(pipe(job), 0);
-  if (how.CatchErrors) {
-    EXPECT_EQ(pipe(errors), 0);
-  }
-  // What the test printed but has not written yet would otherwise be written again by
-  // the child, into its report.
-  std::fflush(nullptr);
-  child.Pid = fork();
-  if (child.Pid == 0) {
-    close(child.Master);
-    setsid();
-    ioctl(child.Slave, TIOCSCTTY, 0);
-    rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    pid_t program = fork();
-    if (program == 0) {
-      close(job[0]), close(job[1]);
-      BecomeForegroundJob(child.Slave);
-      dup2(report[1], STDOUT_FILENO);
-      close(report[0]), close(report[1]);
-      if (how.CatchErrors) dup2(errors[1], STDERR_FILENO);
-      // The terminal the tests run in is not the pty's.
-      unsetenv("KONSOLE_VERSION"), unsetenv("STY"), unsetenv("TMUX");
-      if (how.Setup) how.Setup();
-      StartDevice();
-      StartConsole();
-      body();
-      _exit(99);
-    }
-    close(report[1]);
-    setpgid(program, program);
-    (void)!write(job[1], &program, sizeof program);
-    EndAsTheJobDid(program);
-  }
-  close(report[1]);
-  close(job[1]);
-  EXPECT_EQ(read(job[0], &child.Program, sizeof child.Program),
-            static_cast<ssize_t>(sizeof child.Program));
-  close(job[0]);
-  child.Report = report[0];
-  if (how.CatchErrors) {
-    close(errors[1]);
-    child.Errors = errors[0];
-  }
-  return child;
-}
-
-void CloseChild(const Child& child) {
-  close(child.Master), close(child.Slave), close(child.Report);
-  if (child.Errors >= 0) close(child.Errors);
-}
-
-// Reads what the child shows, so that its writes never block.
-struct Drain {
-  std::atomic<bool> Stop{false};
-  std::mutex Lock;
-  std::string Shown;
-  std::thread Reader;
-  explicit Drain(int master) : Reader([this, master] {
-    char bytes[4096];
-    while (!Stop) {
-      pollfd fd{master, POLLIN, 0};
-      if (poll(&fd, 1, 20) <= 0) continue;
-      ssize_t count = read(master, bytes, sizeof bytes);
-      if (count <= 0) break;
-      std::lock_guard<std::mutex> hold(Lock);
-      Shown.append(bytes, static_cast<size_t>(count));
-    }
-  }) {}
-  ~Drain() {
-    Stop = true;
-    Reader.join();
-  }
-  std::string Text() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return Shown;
-  }
-};
-
-// ---- A terminal played on the pty's other side ------------------------------------------
-
-struct TerminalPlay {
-  bool AnswersCursorReports = true;
-  bool DrawsAmbiguousWide = false;  // box, block and shade glyphs two columns wide
-  bool WindowOperations = false;    // CSI 8;rows;cols t resizes the pty
-  int MaxRows = 1000;               // what the screen has room for
-  const char* TypedAtFirstQuestion = "";  // typed when the first CSI 6n arrives, before the answer
-  int CursorStyle = -1;  // the DECSCUSR style it has and tells DECRQSS (-1: does not answer)
-  const char* SizeAfterGlyph = nullptr;  // the pty resized to this at the CSI 6n after a ═
-  bool ShowsStrings = false;  // draws what a DCS or OSC holds, as a terminal that knows none
-};
-
-// Reads what the program sends as a terminal would: draws the characters into its cells
-// (one column each, or two for the ambiguous-width ones where set so), follows the
-// cursor moves and erases, the alternate screen, the cursor's visibility and style,
-// answers CSI 6n with where its cursor is, DECRQSS for the cursor style when it is set
-// to, and with window operations resizes the pty as asked. A clear moves the rows
-// written into the history, as tmux does. Every byte is kept in Shown.
-struct PlayedTerminal {
-  static constexpr int Width = 300, Height = 100;
-  enum class State { Ground, Escape, Csi, String, StringEscape };
-
-  TerminalPlay Play;
-  int Master;
-  std::mutex Lock;
-  std::string Shown;
-  std::u32string Cells = std::u32string(Width * Height, U' ');
-  std::u32string MainCells;  // the main screen while the alternate one is shown
-  std::vector<std::u32string> History;
-  bool OnAlternate = false, CursorVisible = true;
-  int Style = 0;
-  int Row = 1, Column = 1, SavedRow = 1, SavedColumn = 1;
-  int Questions = 0;
-  bool GlyphSinceQuestion = false;
-  State Parse = State::Ground;
-  std::string Parameters, Text;
-  char32_t CodePoint = 0;
-  int Utf8Left = 0;
-  std::atomic<bool> Stop{false};
-  std::thread Reader;
-
-  PlayedTerminal(int master, TerminalPlay play) : Play(std::move(play)), Master(master) {
-    if (Play.CursorStyle >= 0) Style = Play.CursorStyle;
-    Reader = std::thread([this] { Read(); });
-  }
-  ~PlayedTerminal() {
-    Stop = true;
-    Reader.join();
-  }
-
-  // The screen before the program starts: text on a row and the cursor.
-  void Preset(int row, int column, const std::u32string& text, int cursorRow, int cursorColumn) {
-    std::lock_guard<std::mutex> hold(Lock);
-    Cells.replace(static_cast<size_t>((row - 1) * Width + column - 1), text.size(), text);
-    Row = cursorRow, Column = cursorColumn;
-  }
-
-  std::string ShownBytes() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return Shown;
-  }
-  std::u32string RowText(int row, int length) {
-    std::lock_guard<std::mutex> hold(Lock);
-    return Cells.substr(static_cast<size_t>((row - 1) * Width), static_cast<size_t>(length));
-  }
-  // The screen shown, rows joined by newlines, each cut to the pty's width.
-  std::u32string ScreenText() {
-    std::lock_guard<std::mutex> hold(Lock);
-    winsize size = Size();
-    std::u32string text;
-    for (int row = 0; row < size.ws_row && row < Height; ++row)
-      text += Cells.substr(static_cast<size_t>(row * Width), size.ws_col) + U"\n";
-    return text;
-  }
-  std::vector<std::u32string> HistoryRows() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return History;
-  }
-  std::pair<int, int> Cursor() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return {Row, Column};
-  }
-  int QuestionsAsked() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return Questions;
-  }
-  bool Alternate() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return OnAlternate;
-  }
-  int CursorStyleNow() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return Style;
-  }
-  bool CursorShown() {
-    std::lock_guard<std::mutex> hold(Lock);
-    return CursorVisible;
-  }
-
-  void Read() {
-    char bytes[4096];
-    while (!Stop) {
-      pollfd fd{Master, POLLIN, 0};
-      if (poll(&fd, 1, 10) <= 0) continue;
-      ssize_t count = read(Master, bytes, sizeof bytes);
-      if (count <= 0) break;
-      std::lock_guard<std::mutex> hold(Lock);
-      Shown.append(bytes, static_cast<size_t>(count));
-      for (ssize_t i = 0; i < count; ++i) Feed(static_cast<uint8_t>(bytes[i]));
-    }
-  }
-
-  winsize Size() {
-    winsize size{};
-    ioctl(Master, TIOCGWINSZ, &size);
-    return size;
-  }
-
-  void Feed(uint8_t b) {
-    switch (Parse) {
-      case State::Ground: return Ground(b);
-      case State::Escape:
-        Parse = b == '[' ? State::Csi : b == ']' || b == 'P' ? State::String : State::Ground;
-        Parameters.clear();
-        Text.clear();
-        if (b == '7') SavedRow = Row, SavedColumn = Column;
-        if (b == '8') Row = SavedRow, Column = SavedColumn;
-        return;
-      case State::Csi:
-        if (b >= 0x20 && b <= 0x3F) return Parameters.push_back(static_cast<char>(b));
-        Parse = State::Ground;
-        return Control(static_cast<char>(b));
-      case State::String:
-        if (b == 0x07) Parse = State::Ground;
-        if (b == 0x1B) Parse = State::StringEscape;
-        if (b != 0x07 && b != 0x1B) Text.push_back(static_cast<char>(b));
-        return;
-      case State::StringEscape:
-        Parse = State::Ground;
-        if (b == '\\') StringDone();
-        return;
-    }
-  }
-
-  void Ground(uint8_t b) {
-    if (b == 0x1B) return void(Parse = State::Escape);
-    if (b == '\r') return void(Column = 1);
-    if (b == '\n') return void(Row = std::min(Row + 1, int(Size().ws_row)));
-    if (b == '\b') return void(Column = std::max(Column - 1, 1));
-    if (b < 0x20) return;
-    if (b < 0x80) return Draw(b);
-    if (b >= 0xC0) {
-      Utf8Left = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-      CodePoint = b & (0x3F >> Utf8Left);
-      return;
-    }
-    CodePoint = (CodePoint << 6) | (b & 0x3F);
-    if (Utf8Left > 0 && --Utf8Left == 0) Draw(CodePoint);
-  }
-
-  void Draw(char32_t character) {
-    bool ambiguous = character >= 0x2500 && character <= 0x259F;  // box, block, shade
-    int width = Play.DrawsAmbiguousWide && ambiguous ? 2 : 1;
-    if (character == U'\u2550') GlyphSinceQuestion = true;
-    Cells[static_cast<size_t>((Row - 1) * Width + Column - 1)] = character;
-    if (width == 2) Cells[static_cast<size_t>((Row - 1) * Width + Column)] = 0;
-    Column = std::min(Column + width, int(Size().ws_col));
-  }
-
-  std::vector<int> Numbers() {
-    std::vector<int> numbers{0};
-    for (char c : Parameters) {
-      if (c == ';') numbers.push_back(0);
-      else if (c >= '0' && c <= '9') numbers.back() = numbers.back() * 10 + (c - '0');
-    }
-    return numbers;
-  }
-
-  void Control(char final) {
-    std::vector<int> n = Numbers();
-    int first = std::max(n[0], 1);
-    bool priv = !Parameters.empty() && Parameters[0] == '?';
-    if (priv) return PrivateMode(n[0], final == 'h');
-    if (!Parameters.empty() && Parameters.back() == ' ') {
-      if (final == 'q') Style = n[0];
-      return;
-    }
-    switch (final) {
-      case 'n': if (Parameters == "6") Answer(); return;
-      case 't': if (n.size() == 3 && n[0] == 8) Resize(n[2], n[1]); return;
-      case 'H': case 'f': Row = first, Column = n.size() > 1 ? std::max(n[1], 1) : 1; return;
-      case 'A': Row = std::max(Row - first, 1); return;
-      case 'B': Row += first; return;
-      case 'C': Column += first; return;
-      case 'D': Column = std::max(Column - first, 1); return;
-      case 'G': Column = first; return;
-      case 'd': Row = first; return;
-      case 'X':
-        for (int i = 0; i < first; ++i) Cells[static_cast<size_t>((Row - 1) * Width + Column - 1 + i)] = U' ';
-        return;
-      case 'J': if (n[0] == 2) Clear(); return;
-    }
-  }
-
-  void PrivateMode(int mode, bool on) {
-    if (mode == 25) CursorVisible = on;
-    if (mode != 1049 || on == OnAlternate) return;
-    if (on) {
-      SavedRow = Row, SavedColumn = Column;
-      MainCells = Cells;
-      Cells.assign(Cells.size(), U' ');
-    } else {
-      Cells = MainCells;
-      Row = SavedRow, Column = SavedColumn;
-    }
-    OnAlternate = on;
-  }
-
-  // On the main screen the rows written go into the history first.
-  void Clear() {
-    if (!OnAlternate) {
-      int rows = Size().ws_row;
-      for (int row = 0; row < rows && row < Height; ++row) {
-        std::u32string text = Cells.substr(static_cast<size_t>(row * Width), Width);
-        if (text.find_first_not_of(U' ') != std::u32string::npos) History.push_back(text);
-      }
-    }
-    Cells.assign(Cells.size(), U' ');
-  }
-
-  void StringDone() {
-    if (Play.ShowsStrings)
-      for (char c : Text) Draw(static_cast<unsigned char>(c));
-    if (Text == "$q q" && Play.CursorStyle >= 0) Reply("\x1bP1$r" + std::to_string(Style) + " q\x1b\\");
-  }
-
-  void Reply(const std::string& reply) {
-    EXPECT_EQ(write(Master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
-  }
-
-  void Answer() {
-    ++Questions;
-    std::string reply = Questions == 1 ? Play.TypedAtFirstQuestion : "";
-    if (GlyphSinceQuestion && Play.SizeAfterGlyph) {
-      int columns = 0, rows = 0;
-      std::sscanf(Play.SizeAfterGlyph, "%dx%d", &columns, &rows);
-      SetSize(columns, rows);
-    }
-    GlyphSinceQuestion = false;
-    if (Play.AnswersCursorReports) reply += "\x1b[" + std::to_string(Row) + ";" + std::to_string(Column) + "R";
-    if (!reply.empty()) Reply(reply);
-  }
-
-  void SetSize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ioctl(Master, TIOCSWINSZ, &size);
-  }
-
-  void Resize(int columns, int rows) {
-    if (Play.WindowOperations) SetSize(columns, std::min(rows, Play.MaxRows));
-  }
-};
-
-std::string SizeOf(int fd) {
-  winsize size{};
-  ioctl(fd, TIOCGWINSZ, &size);
-  return std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row);
-}
-
-bool WaitForSize(int fd, const std::string& size) {
-  for (int tries = 0; tries < 300 && SizeOf(fd) != size; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return SizeOf(fd) == size;
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char bytes[256];
-  for (ssize_t count; (count = read(fd, bytes, sizeof bytes)) > 0;) text.append(bytes, count);
-  return text;
-}
-
-int ExitCode(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
-// The exit code, or -1 when the child had to be killed after the seconds given.
-int ExitCodeWithin(pid_t pid, int seconds) {
-  for (int tries = 0; tries < seconds * 100; ++tries) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag;
-}
-
-int UnreadInput(int terminal) {
-  int count = 0;
-  ioctl(terminal, FIONREAD, &count);
-  return count;
-}
 
 int Count(const std::string& text, const std::string& what) {
   int count = 0;
@@ -516,15 +65,6 @@ TEST(TerminalDeviceTest, ARunOfPausesKeepsItsSchedule) {
   double ratio = std::stod(ReadAll(child.Report));
   EXPECT_EQ(ExitCode(child.Pid), 0);
   EXPECT_NEAR(ratio, 1.0, 0.005);
-}
-
-void WaitForRawMode(const Child& child) {
-  for (int tries = 0; tries < 200; ++tries) {
-    termios settings;
-    tcgetattr(child.Slave, &settings);
-    if (!(settings.c_lflag & ICANON)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
 }
 
 constexpr int PasteBytes = 10000;
@@ -852,27 +392,6 @@ TEST(TerminalDeviceTest, InACodePage437LocaleTypedBytesAreThoseCharacters) {
 
 // ---- Output that the terminal does not take ------------------------------------------
 
-// What the program tells the test, in memory they share.
-struct SharedNotes {
-  std::atomic<bool> Ready;   // the program waits for Go before it draws
-  std::atomic<bool> Go;
-  std::atomic<int> Frame;    // the whole screen being drawn
-  std::atomic<bool> Enough;  // stop drawing, report the keys typed and end
-};
-
-// Mapped at the first call, which must come before the child is started.
-SharedNotes& Shared() {
-  static SharedNotes* notes = static_cast<SharedNotes*>(mmap(
-      nullptr, sizeof(SharedNotes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  return *notes;
-}
-
-void ResetShared() {
-  Shared().Ready = Shared().Go = false;
-  Shared().Frame = -1;
-  Shared().Enough = false;
-}
-
 // Each whole screen is one glyph all over, another one than the screen before it.
 constexpr uint8_t FrameGlyphs[] = {0xB0, 0xB1, 0xB2, 0xDB};
 const char* const FrameGlyphsShown[] = {"\u2591", "\u2592", "\u2593", "\u2588"};
@@ -897,35 +416,6 @@ void DrawWholeScreens() {
   Device.Leave(0, keys);
 }
 
-char StateOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t end = text.rfind(") ");
-  return end == std::string::npos ? '?' : text[end + 2];
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit) {
-  for (auto end = std::chrono::steady_clock::now() + limit; !condition();
-       std::this_thread::sleep_for(10ms))
-    if (std::chrono::steady_clock::now() > end) return false;
-  return true;
-}
-
-// Fills the pty's queue to the last byte from the test's side, waiting for the kernel
-// to move what it moves on to the unread master: a write of the program then finds no
-// room at all, not even for a few bytes.
-void FillTheQueue(const Child& child) {
-  int flags = fcntl(child.Slave, F_GETFL);
-  fcntl(child.Slave, F_SETFL, flags | O_NONBLOCK);
-  for (int emptyRounds = 0; emptyRounds < 5; std::this_thread::sleep_for(20ms)) {
-    size_t written = 0;
-    while (write(child.Slave, "", 1) == 1) ++written;
-    emptyRounds = written == 0 ? emptyRounds + 1 : 0;
-  }
-  fcntl(child.Slave, F_SETFL, flags);
-}
-
 // The queue filled, then the program lets draw: its first write finds no room.
 void FillTheQueueThenGo(const Child& child) {
   ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
@@ -947,46 +437,6 @@ bool WaitUntilOutputBlocked(const Child& child) {
   }
   return false;
 }
-
-// The exit code once the stand-in has ended (-1: not within the limit), and how long it
-// took.
-int ExitCodeWithin(pid_t pid, std::chrono::milliseconds limit, double& seconds) {
-  auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() - start > limit) return -1;
-    std::this_thread::sleep_for(1ms);
-  }
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
-bool WaitForState(pid_t pid, char state, std::chrono::milliseconds limit, double& seconds) {
-  auto start = std::chrono::steady_clock::now();
-  while (StateOf(pid) != state) {
-    if (std::chrono::steady_clock::now() - start > limit) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return true;
-}
-
-// What a terminal fed these bytes is left with: auto-wrap on, the cursor shown, the
-// attributes reset by the last SGR sequence.
-bool LeftAsFound(const std::string& shown) {
-  auto lastIsOn = [&](const char* on, const char* off) {
-    size_t at = shown.rfind(on), offAt = shown.rfind(off);
-    return at != std::string::npos && (offAt == std::string::npos || offAt < at);
-  };
-  std::string lastSgr;
-  for (size_t at = shown.find("\x1b["); at != std::string::npos; at = shown.find("\x1b[", at + 1)) {
-    size_t end = shown.find_first_not_of("0123456789;", at + 2);
-    if (end != std::string::npos && shown[end] == 'm') lastSgr = shown.substr(at, end - at + 1);
-  }
-  return lastIsOn("\x1b[?7h", "\x1b[?7l") && lastIsOn("\x1b[?25h", "\x1b[?25l") &&
-         (lastSgr == "\x1b[0m" || lastSgr == "\x1b[m");
-}
-
 
 // Obeyed at once whatever the machine's load: the give-back waits for a terminal that
 // takes nothing for a fraction of a second, never for the terminal.
@@ -1162,13 +612,6 @@ bool WaitForMessage(PlayedTerminal& terminal, const std::string& size) {
   return WaitUntil([&] { return terminal.Alternate() && Shows(terminal, "one is " + size) &&
                                 Shows(terminal, "80x25"); },
                    10s);
-}
-
-void ResizePty(int master, int columns, int rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  ioctl(master, TIOCSWINSZ, &size);
 }
 
 void SetKonsole() { setenv("KONSOLE_VERSION", "221203", 1); }

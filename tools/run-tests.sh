@@ -14,6 +14,13 @@ preset=$1
 build=$2
 shift 2
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+# The program refuses a locale whose character set is neither UTF-8 nor code page 437,
+# and a fresh machine may have no locale set at all: the tests run in C.UTF-8 then (the
+# tests of the refusal set their own).
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  unset LC_ALL LC_CTYPE
+  export LANG=C.UTF-8
+fi
 started=$SECONDS
 resultLine='^ *([0-9]+/[0-9]+) +Test +#[0-9]+: (.+) \.{3,}(   |\*\*\*)(.*[^ ]) +([0-9.]+) sec$'
 startLine='^ *Start +[0-9]+: (.+)$'

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/glyphs.h"
+#include "platform/linux/escape_sequences.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ struct Piece {
 
 void Add(Piece& p, const char* text) {
   while (*text) p.Bytes[p.Length++] = *text++;
-}
-
-// Async-signal-safe: no library calls.
-int FormatNumber(char* out, int n) {
-  char digits[12];
-  int count = 0;
-  do digits[count++] = static_cast<char>('0' + n % 10), n /= 10;
-  while (n > 0);
-  for (int i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
-  return count;
 }
 
 void AddNumber(Piece& p, int n) { p.Length += FormatNumber(p.Bytes + p.Length, n); }
@@ -570,17 +561,6 @@ void SetVisibility(TerminalView& view, bool visible, OutputBuffer& out) {
   view.CursorVisible = visible;
 }
 
-// Async-signal-safe: CSI style SP q.
-int FormatCursorStyle(char* out, int style) {
-  int length = 0;
-  out[length++] = '\x1b';
-  out[length++] = '[';
-  length += FormatNumber(out + length, style);
-  out[length++] = ' ';
-  out[length++] = 'q';
-  return length;
-}
-
 void AppendCursorStyle(OutputBuffer& out, int style) {
   char bytes[16];
   AppendOutput(out, bytes, static_cast<size_t>(FormatCursorStyle(bytes, style)));
@@ -655,23 +635,4 @@ void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer
   view.VisibilityKnown = view.CursorVisible = true;
   view.ShapeKnown = true;
   view.Shape = CursorShape::Default;
-}
-
-int FormatRestore(char* out, int cursorX, int cursorY, int cursorStyle) {
-  int length = 0;
-  auto add = [&](const char* text) {
-    while (*text) out[length++] = *text++;
-  };
-  add("\x1b[0m\x1b[?2026l\x1b[?7h");
-  bool shown = cursorX >= 1 && cursorY >= 1;
-  if (shown) length += FormatCursorStyle(out + length, cursorStyle);
-  add("\x1b[?25h");
-  if (!shown) return length;
-  out[length++] = '\x1b';
-  out[length++] = '[';
-  length += FormatNumber(out + length, cursorY);
-  out[length++] = ';';
-  length += FormatNumber(out + length, cursorX);
-  out[length++] = 'H';
-  return length;
 }

@@ -83,12 +83,5 @@ void RenderRepaint(TerminalView& view, const ScreenState& screen, OutputBuffer& 
 // is what the screen holds once its video mode is restored.
 void RenderRestoredMode(TerminalView& view, uint8_t blankAttribute, OutputBuffer& out);
 
-// The bytes that give the terminal back as it was found (attribute reset, synchronized
-// output off, auto-wrap on, the cursor in the style found (a DECSCUSR number), cursor
-// shown) with the cursor at the given screen position. Before anything was shown (a
-// position of 0) the cursor stays where it is, in the style it has, which nothing
-// changed. Safe in a signal handler; returns the length (at most 64).
-int FormatRestore(char* out, int cursorX, int cursorY, int cursorStyle);
-
 // Auto-wrap off, so that the bottom-right cell never scrolls the terminal.
 inline constexpr char AutoWrapOff[] = "\x1b[?7l";

@@ -1,3 +1,6 @@
+// Signals: the handlers that take note and wake the main path, the ones that give the
+// terminal back at once and let the default action happen, and the stop with its
+// default action.
 #include "platform/linux/signals.h"
 
 #include <cerrno>
@@ -47,6 +50,17 @@ static bool Install(int signal, void (*handler)(int), int flags) {
   return sigaction(signal, &action, nullptr) == 0;
 }
 
+// A crash on a stack that overflowed leaves no room on it for the handler: the handlers
+// that give the terminal back run on a stack of their own.
+alignas(16) static char CrashStack[64 * 1024];
+
+static bool UseCrashStack() {
+  stack_t stack{};
+  stack.ss_sp = CrashStack;
+  stack.ss_size = sizeof CrashStack;
+  return sigaltstack(&stack, nullptr) == 0;
+}
+
 static bool OpenWakePipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -56,13 +70,13 @@ static bool OpenWakePipe() {
 }
 
 bool InstallSignalHandlers() {
-  if (!OpenWakePipe()) return false;
+  if (!OpenWakePipe() || !UseCrashStack()) return false;
   for (int signal : NotedSignals)
     if (!Install(signal, TakeNote, 0)) return false;
   for (int signal : CrashSignals)
-    if (!Install(signal, GiveBackAndDie, SA_RESETHAND)) return false;
+    if (!Install(signal, GiveBackAndDie, SA_RESETHAND | SA_ONSTACK)) return false;
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    if (!Install(signal, GiveBackAndDie, SA_RESETHAND)) return false;
+    if (!Install(signal, GiveBackAndDie, SA_RESETHAND | SA_ONSTACK)) return false;
   for (int signal : IgnoredSignals)
     if (!Install(signal, SIG_IGN, 0)) return false;
   return true;

@@ -1,3 +1,6 @@
+// The controlling terminal at the lowest level: opening it, its size, raw mode and the
+// settings found, writes that never get stuck, and the give-back. It uses nothing of the
+// device above it.
 #include "platform/linux/tty.h"
 
 #include <cerrno>
@@ -9,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/linux/renderer.h"
+#include "platform/linux/escape_sequences.h"
 
 TtyRecord Tty = {-1, {}, false, 1, 0, 0, 0, 0, 0};
 
@@ -39,8 +42,10 @@ bool TtySize(int& columns, int& rows) {
 }
 
 bool EnterRawMode() {
-  if (!Tty.SettingsSaved) {
-    if (tcgetattr(Tty.Fd, &Tty.Found) != 0) return false;
+  if (Tty.Restored || !Tty.SettingsSaved) {
+    termios found;
+    if (tcgetattr(Tty.Fd, &found) != 0) return false;
+    Tty.Found = found;
     Tty.SettingsSaved = true;
   }
   termios raw = Tty.Found;

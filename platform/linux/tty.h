@@ -8,7 +8,7 @@
 
 struct TtyRecord {
   int Fd;                      // non-blocking: a terminal that stops reading never holds a write
-  termios Found;               // the settings as the user had them
+  termios Found;               // the settings as the user had them: at start, after each stop
   bool SettingsSaved;
   volatile sig_atomic_t Restored;        // set once given back, so a second restore does nothing
   volatile sig_atomic_t WaitingForRoom;  // a write waits for a terminal that takes nothing
@@ -31,6 +31,10 @@ bool OpenTty();
 bool TtySize(int& columns, int& rows);
 // Saves the settings found, then: no echo, no line buffering, no signals or flow control
 // from keys, no translation of input or output, 8-bit characters, reads of one byte.
+// The settings are read again each time the terminal was given back (after a stop, as
+// less and vim do): what the user changed meanwhile with stty is what the end gives
+// back. While the program still holds the terminal (stopped by SIGSTOP, which gave no
+// word before) they are the ones found before.
 bool EnterRawMode();
 
 enum class TtyWriteEnd : uint8_t {

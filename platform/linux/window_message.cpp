@@ -1,3 +1,4 @@
+// The message that asks for a larger window, laid out for a window of a given size.
 #include "platform/linux/window_message.h"
 
 #include <cstdio>

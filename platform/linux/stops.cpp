@@ -1,0 +1,76 @@
+// Acting on the signal notes: the end by an ending signal, the stop that gives the
+// terminal back and the continue that takes it again, and the repaint after a resize.
+#include "platform/linux/stops.h"
+
+#include "platform/clock.h"
+#include "platform/linux/key_input.h"
+#include "platform/linux/leaving.h"
+#include "platform/linux/output.h"
+#include "platform/linux/renderer.h"
+#include "platform/linux/signals.h"
+#include "platform/linux/terminal_record.h"
+#include "platform/linux/tty.h"
+
+namespace {
+
+// Raw mode again, the size asked for again where the program owes one (a resize while
+// it was stopped signalled the shell, not the program), everything drawn again.
+void TakeBackTerminal() {
+  if (!EnterRawMode()) TerminalGone();
+  char request[32];
+  AppendOutput(Terminal.Out, request, static_cast<size_t>(AskTtySizeAgain(request)));
+  NoteTerminalSize();  // the size may have changed while stopped; a regrow comes as a resize
+  Repaint();
+  WriteOut();
+}
+
+// The terminal given back, then the stop; the show resumes where it stood.
+void Suspend() {
+  TakeWaitingKeys();
+  RestoreTty();
+  int64_t stoppedAt = MonotonicNanoseconds();
+  StopWithDefaultAction();
+  Signals.Continued = 0;
+  ShiftSchedule(Terminal.Schedule, MonotonicNanoseconds() - stoppedAt);
+  TakeBackTerminal();
+}
+
+// The first note found, acted on; false when none was taken.
+bool ActOnANote() {
+  if (Signals.Ending) {
+    int signal = Signals.Ending;
+    Signals.Ending = 0;
+    EndFromOutside(ExitCodeOfSignal(signal));
+  }
+  if (Signals.Stopping) {
+    Signals.Stopping = 0;
+    Suspend();
+  } else if (Signals.Continued) {  // stopped by SIGSTOP, which gave us no word before
+    Signals.Continued = 0;
+    TakeBackTerminal();
+  } else if (Signals.Resized) {
+    Signals.Resized = 0;
+    NoteTerminalSize();
+    Repaint();
+    WriteOut();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ActOnSignals() {
+  while (ActOnANote()) {
+  }
+}
+
+void WriteOutObeyingSignals() {
+  if (WriteOut()) ActOnSignals();
+}
+
+void SendObeyingSignals(const char* bytes, size_t length) {
+  AppendOutput(Terminal.Out, bytes, length);
+  WriteOutObeyingSignals();
+}

@@ -1,0 +1,164 @@
+// The caller's terminal on a real pseudo-terminal: the locale's character set (one this
+// host does not have, one the show cannot draw in), the terminals of the boards, and a
+// terminal at the far end of a slow link.
+#include <gtest/gtest.h>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "platform/device.h"
+#include "platform/linux/terminal.h"
+#include "platform/linux/tty.h"
+#include "tests/support/played_terminal.h"
+#include "tests/support/pty_launcher.h"
+
+namespace {
+
+// A double line in yellow on blue, then the size the show ran at.
+void DrawDoubleLine() {
+  SetAttribute(0x1E);
+  PutChar('\xCD');
+  Pause(50);
+  Device.Leave(0, SizeOf(Tty.Fd));
+}
+
+void NoLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LC_MESSAGES"}) unsetenv(name);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
+}
+void OverALine() { DeviceStart.OverALine = true; }
+
+constexpr const char* Utf8DoubleLine = "\xe2\x95\x90";
+constexpr const char* RawDoubleLine = "\xcd";
+
+struct LocaleCase {
+  const char* What;
+  void (*Setup)();
+  const char* Expected;  // the double line as sent, or the refusal's codeset
+};
+
+void CheckCase(const LocaleCase& c, int columns = 80, int rows = 25) {
+  Child child = StartOnPty(DrawDoubleLine, {.Columns = columns, .Rows = rows, .Setup = c.Setup, .CatchErrors = true});
+  PlayedTerminal terminal(child.Master, {});
+  std::string errors = ReadAll(child.Errors);
+  int exitCode = ExitCodeWithin(child.Pid, 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string shown = terminal.ShownBytes();
+  bool refusal = c.Expected != Utf8DoubleLine && c.Expected != RawDoubleLine;
+  if (refusal) {
+    EXPECT_EQ(exitCode, TerminalRefusedExitCode) << c.What;
+    EXPECT_EQ(errors, std::string("zefapp needs a terminal that shows UTF-8 (or takes code page 437 "
+                                  "bytes), and the locale's character set is ") +
+                          c.Expected + ": set LANG=C.UTF-8 (or another UTF-8 locale) and start it again.\n")
+        << c.What;
+    EXPECT_EQ(shown, "") << c.What;
+    termios after;
+    tcgetattr(child.Slave, &after);
+    EXPECT_TRUE(SameSettings(child.Found, after)) << c.What;
+  } else {
+    EXPECT_EQ(exitCode, 0) << c.What << ": " << errors;
+    EXPECT_NE(shown.find(c.Expected), std::string::npos) << c.What;
+    if (c.Expected == RawDoubleLine) {
+      EXPECT_EQ(shown.find(Utf8DoubleLine), std::string::npos) << c.What << ": UTF-8 sent";
+      EXPECT_EQ(shown.find("38;2"), std::string::npos) << c.What << ": 24-bit colour sent";
+      EXPECT_TRUE(std::regex_search(shown, std::regex("\x1b\\[[0-9;]*44[0-9;]*m"))) << c.What;
+    }
+  }
+  CloseChild(child);
+}
+
+TEST(CallerTerminal, TheLocalesCharacterSetDecidesWhatIsSentOrRefused) {
+  const LocaleCase cases[] = {
+      {"C.UTF-8", [] { NoLocale(), setenv("LANG", "C.UTF-8", 1); }, Utf8DoubleLine},
+      {"a UTF-8 locale this host lacks",
+       [] { NoLocale(), setenv("LANG", "de_AT.UTF-8", 1); }, Utf8DoubleLine},
+      {"spelt utf8, in LC_CTYPE", [] { NoLocale(), setenv("LC_CTYPE", "pt_BR.utf8", 1); }, Utf8DoubleLine},
+      {"LC_ALL before LANG", [] { NoLocale(), setenv("LANG", "C", 1), setenv("LC_ALL", "xx_YY.UTF-8", 1); },
+       Utf8DoubleLine},
+      {"LANG=C", [] { NoLocale(), setenv("LANG", "C", 1); }, "ANSI_X3.4-1968"},
+      {"LC_ALL=POSIX over LANG", [] { NoLocale(), setenv("LANG", "C.UTF-8", 1), setenv("LC_ALL", "POSIX", 1); },
+       "ANSI_X3.4-1968"},
+      {"no locale at all", NoLocale, "ANSI_X3.4-1968"},
+      {"Latin-1 this host lacks", [] { NoLocale(), setenv("LANG", "de_AT.ISO-8859-1@euro", 1); }, "ISO-8859-1"},
+      {"a name without a codeset", [] { NoLocale(), setenv("LANG", "de_AT", 1); }, "de_AT"},
+      {"a name with strange bytes", [] { NoLocale(), setenv("LANG", "xx.\x1b[2J;x", 1); }, "??2J?x"},
+      {"SyncTERM without a locale", [] { NoLocale(), setenv("TERM", "syncterm", 1); }, RawDoubleLine},
+      {"ansi-bbs in a UTF-8 locale", [] { NoLocale(), setenv("LANG", "C.UTF-8", 1), setenv("TERM", "ansi-bbs", 1); },
+       RawDoubleLine},
+      {"pcansi", [] { NoLocale(), setenv("TERM", "pcansi", 1); }, RawDoubleLine},
+      {"ansi at a local prompt", [] { NoLocale(), setenv("TERM", "ansi", 1); }, "ANSI_X3.4-1968"},
+      {"ansi over a line", [] { NoLocale(), OverALine(), setenv("TERM", "ansi", 1); }, RawDoubleLine},
+      {"over a line, no locale sent", [] { NoLocale(), OverALine(); }, Utf8DoubleLine},
+      {"over a line, LANG=C sent", [] { NoLocale(), OverALine(), setenv("LANG", "C", 1); }, "ANSI_X3.4-1968"},
+  };
+  for (const LocaleCase& c : cases) CheckCase(c);
+}
+
+// SyncTERM over a telnet daemon that passed no size: the board's own 80x25.
+TEST(CallerTerminal, ABoardsTerminalWithoutASizeIsTakenAsEightyByTwentyFive) {
+  Child child = StartOnPty(DrawDoubleLine, {.Columns = 0, .Rows = 0, .Setup = [] {
+                                              NoLocale(), setenv("TERM", "syncterm", 1);
+                                            },
+                                            .CatchErrors = true});
+  Drain terminal(child.Master);  // it answers nothing, and has no size to draw in
+  EXPECT_EQ(ReadAll(child.Report), "0x0");
+  EXPECT_EQ(ReadAll(child.Errors), "");
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string shown = terminal.Text();
+  EXPECT_NE(shown.find(RawDoubleLine), std::string::npos);
+  EXPECT_EQ(shown.find("\x1b[8;"), std::string::npos) << "asked to grow";
+  CloseChild(child);
+}
+
+// ---- A slow link -------------------------------------------------------------------------
+
+void ReportSizeLater() {
+  Pause(500);
+  Device.Leave(0, SizeOf(Tty.Fd));
+}
+
+// Each answer and each new size reaches the program 150 ms after the question: the
+// terminal asked to grow grows, the show starts at once at 80x25, and no message waits.
+TEST(CallerTerminal, OverAHundredAndFiftyMillisecondsTheGrowRequestIsMet) {
+  Child child = StartOnPty(ReportSizeLater, {.Columns = 80, .Rows = 24, .CatchErrors = true});
+  PlayedTerminal xterm(child.Master, {.WindowOperations = true, .LinkDelayMilliseconds = 150});
+  EXPECT_EQ(ReadAll(child.Report), "80x25");
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 10), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::string shown = xterm.ShownBytes();
+  EXPECT_EQ(shown.find("\x1b[?1049h"), std::string::npos) << "the message for a larger window";
+  // Asked once, given back once at the end: never taken back before the show.
+  size_t asked = shown.find("\x1b[8;25;80t"), givenBack = shown.find("\x1b[8;24;80t");
+  ASSERT_NE(asked, std::string::npos);
+  ASSERT_NE(givenBack, std::string::npos);
+  EXPECT_GT(givenBack, shown.find("\x1b[2J")) << "the size given back before the show started";
+  CloseChild(child);
+}
+
+void TakeTypedKeys() {
+  Pause(300);
+  std::string keys;
+  while (KeyWaiting()) keys += static_cast<char>(GetKey());
+  Device.Leave(0, keys);
+}
+
+// The probe's answers 300 ms late are still its answers: a wide terminal is known.
+TEST(CallerTerminal, OverASlowLinkTheProbesAnswersAreAwaited) {
+  Child child = StartOnPty(TakeTypedKeys, {.CatchErrors = true});
+  PlayedTerminal terminal(child.Master, {.DrawsAmbiguousWide = true, .LinkDelayMilliseconds = 300});
+  ReadAll(child.Report);
+  EXPECT_NE(ReadAll(child.Errors).find("draws them two"), std::string::npos);
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 10), TerminalRefusedExitCode);
+  CloseChild(child);
+}
+
+}  // namespace
