@@ -13,7 +13,7 @@ repo=$(cd "$board_dir/../.." && pwd)
 snippet=${ZEF_SSHD_SNIPPET:-$repo/doc/examples/sshd_config-zefapp.conf}
 # The caller's account must reach its authorized keys and its home in here.
 chmod 0755 "$scratch"
-servers=()        # name:pid of each server started, stopped at the end
+sshd_wrapper=()   # a command sshd's listener runs under (the benchmark's cost meter)
 caller_user=""
 caller_home=""
 declare -A port_of=() box_of=() pid_of=()
@@ -138,7 +138,7 @@ EOF
 LaunchSshd() {
   local dir=$scratch/sshd-$1 tries
   mkdir -p /run/sshd
-  /usr/sbin/sshd -D -e -f "$dir/config" >> "$dir/log" 2>&1 &
+  "${sshd_wrapper[@]}" /usr/sbin/sshd -D -e -f "$dir/config" >> "$dir/log" 2>&1 &
   pid_of[$1]=$!
   for tries in $(seq 100); do
     grep -q "Server listening" "$dir/log" 2>/dev/null && return 0
