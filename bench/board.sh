@@ -52,12 +52,32 @@ expected=$scratch/console/AB-ZEF.APP
 
 MakeCaller
 # Each program runs under the cost meter, which notes its wall, processor time and peak
-# memory; the sshd listener too, whose line holds everything it waited for.
+# memory.
 : > "$scratch/programs.costs"
 chmod 0666 "$scratch/programs.costs"
-sshd_wrapper=("$bin/zefbench-rusage" "$scratch/sshd.costs" --)
 program="$bin/zefbench-rusage $scratch/programs.costs -- $bin/zef/zefapp"
 StartSshd board "--nodes $callers"
+
+# sshd's processor time: every sshd process below the listener, read from /proc twice
+# a second; a process's last reading stands for it (its last half second is lost).
+SampleSshd() {
+  local listener=$1 ticks=$2
+  while [ ! -e "$scratch/stop-sampling" ]; do
+    { grep -h '^[0-9]* (sshd) ' /proc/[0-9]*/stat 2>/dev/null || true; } |
+      awk -v listener="$listener" '
+        { parent[$1] = $4; ticks[$1] = $14 + $15 }
+        END {
+          for (pid in ticks) {
+            for (up = pid; up in parent && up != listener; up = parent[up]) {}
+            if (up == listener) print pid, ticks[pid]
+          }
+        }' >> "$ticks"
+    sleep 0.5
+  done
+}
+listener=${pid_of[board]}
+SampleSshd "$listener" "$scratch/sshd.ticks" &
+sampler=$!
 
 echo "$callers callers at once, each a whole Coder call of $((paused / 1000)) s" >&2
 cut -d' ' -f1-3 /proc/loadavg > "$scratch/load.before"
@@ -69,6 +89,8 @@ for ((i = 1; i <= callers; ++i)); do
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
+touch "$scratch/stop-sampling"
+wait "$sampler" || true
 cut -d' ' -f1-3 /proc/loadavg > "$scratch/load.after"
 StopServer board
 RemoveCaller
@@ -89,10 +111,10 @@ awk '{ print $5 / 1024 }' "$scratch/programs.costs" > "$scratch/memory"
 awk '{ print 100 * ($3 + $4) / $2 }' "$scratch/programs.costs" > "$scratch/share"
 programCpu=$(awk '{ s += $3 + $4 } END { print s }' "$scratch/programs.costs")
 programs=$(grep -c . "$scratch/programs.costs")
-read -r _ sshdWall sshdUser sshdSystem _ < "$scratch/sshd.costs"
-# sshd's line holds every program it waited for: what is left is sshd's own (its
-# listener, each call's sessions and the shell that runs the forced command).
-sshdCpu=$(Fmt %.3f "$sshdUser + $sshdSystem - $programCpu")
+# Clock ticks to milliseconds.
+tick=$((1000 / $(getconf CLK_TCK)))
+sshdCpu=$(awk -v tick="$tick" '{ if ($2 > last[$1]) last[$1] = $2 } END { for (p in last) s += last[p]; print s * tick }' "$scratch/sshd.ticks")
+sshdProcesses=$(awk '{ print $1 }' "$scratch/sshd.ticks" | sort -u | grep -c .)
 meanCall=$(awk '{ s += $2 } END { print s / NR }' "$scratch/programs.costs")
 ratioMax=$(Maximum < "$scratch/ratios")
 memMax=$(Maximum < "$scratch/memory")
@@ -114,6 +136,6 @@ echo "The program, per caller ($programs processes)"
 Row "peak resident memory: median, max" "$(Fmt %.2f "$(Median < "$scratch/memory")"), $(Fmt %.2f "$memMax") MiB" "<= 4 MiB" "$(Verdict "$memMax <= 4")"
 Row "processor time, of a core: median, max" "$(Fmt %.3f "$(Median < "$scratch/share")"), $(Fmt %.3f "$shareMax") %" "<= 0.5 %" "$(Verdict "$shareMax <= 0.5")"
 echo "sshd beside it"
-Row "processor time in all" "$(Fmt %.0f "$sshdCpu") ms" "" ""
+Row "processor time in all ($sshdProcesses processes)" "$(Fmt %.0f "$sshdCpu") ms" "" ""
 Row "  per caller, of a core over the call" "$sshdShare %" "" ""
 Row "  against the program's (all callers)" "$(Fmt %.2f "$sshdCpu / $programCpu") times" "" ""

@@ -13,7 +13,6 @@ repo=$(cd "$board_dir/../.." && pwd)
 snippet=${ZEF_SSHD_SNIPPET:-$repo/doc/examples/sshd_config-zefapp.conf}
 # The caller's account must reach its authorized keys and its home in here.
 chmod 0755 "$scratch"
-sshd_wrapper=()   # a command sshd's listener runs under (the benchmark's cost meter)
 caller_user=""
 caller_home=""
 declare -A port_of=() box_of=() pid_of=()
@@ -102,16 +101,26 @@ MakeDropBox() {
   chmod 0700 "${box_of[$1]}"
 }
 
-# SnippetFor PROGRAM BOX: the snippet with its site words put in (BOX may carry more
-# of the program's options after it).
+# SnippetFor PROGRAM BOX [FLAGS]: the snippet with its site words put in, and each of
+# the program's options in FLAGS ("--nodes 2") in place of the snippet's own value.
 SnippetFor() {
-  local program=$1 box=$2
+  local program=$1 box=$2 text
   [ -e "$snippet" ] || fail "no sshd_config snippet at $snippet"
-  sed -e "s|/usr/games/zefapp|$program|g" -e "s|/var/spool/zefapp|$box|g" \
-      -e "s|\\bapply\\b|$caller_user|g" "$snippet"
+  text=$(sed -e "s|/usr/games/zefapp|$program|g" -e "s|/var/spool/zefapp|$box|g" \
+    -e "s|\\bapply\\b|$caller_user|g" "$snippet")
+  set -- ${3:-}
+  while [ $# -ge 2 ]; do
+    if grep -q "ForceCommand.* $1 [0-9]" <<< "$text"; then
+      text=$(sed "/ForceCommand/s| $1 [0-9]*| $1 $2|" <<< "$text")
+    else
+      text=$(sed "/ForceCommand/s|\$| $1 $2|" <<< "$text")
+    fi
+    shift 2
+  done
+  printf '%s\n' "$text"
 }
 
-# WriteSshdConfig NAME PORT PROGRAM BOX: the test's own lines, then the snippet.
+# WriteSshdConfig NAME PORT PROGRAM BOX [FLAGS]: the test's own lines, then the snippet.
 WriteSshdConfig() {
   local dir=$scratch/sshd-$1
   mkdir -p "$dir"
@@ -130,7 +139,7 @@ AllowUsers $caller_user
 MaxStartups 300
 MaxSessions 300
 EOF
-  SnippetFor "$3" "$4" >> "$dir/config"
+  SnippetFor "$3" "$4" "${5:-}" >> "$dir/config"
 }
 
 # LaunchSshd NAME: the listener of a written configuration on its port; fails when the
@@ -138,7 +147,7 @@ EOF
 LaunchSshd() {
   local dir=$scratch/sshd-$1 tries
   mkdir -p /run/sshd
-  "${sshd_wrapper[@]}" /usr/sbin/sshd -D -e -f "$dir/config" >> "$dir/log" 2>&1 &
+  /usr/sbin/sshd -D -e -f "$dir/config" >> "$dir/log" 2>&1 &
   pid_of[$1]=$!
   for tries in $(seq 100); do
     grep -q "Server listening" "$dir/log" 2>/dev/null && return 0
@@ -155,7 +164,7 @@ StartSshd() {
   [ -n "${box_of[$name]:-}" ] || MakeDropBox "$name"
   for tries in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
-    WriteSshdConfig "$name" "$port" "$program" "${box_of[$name]}${flags:+ $flags}"
+    WriteSshdConfig "$name" "$port" "$program" "${box_of[$name]}" "$flags"
     /usr/sbin/sshd -t -f "$scratch/sshd-$name/config" || fail "sshd refuses its configuration"
     if LaunchSshd "$name"; then
       port_of[$name]=$port
@@ -274,18 +283,17 @@ CheckBoxHolds() {
 
 # ---- The telnet daemon and the relay ---------------------------------------------------
 
-# StartTelnetd NAME COMMAND: inetutils' telnetd for each connection, socat as its inetd,
-# on a free port of 127.0.0.1 (port_of[NAME]), run as the caller's account; telnetd
-# runs COMMAND (a program's path, without arguments) for the caller.
+# StartTelnetd NAME COMMAND: inetutils' telnetd for each connection, socat as its inetd
+# (as the README has it), on a free port of 127.0.0.1 (port_of[NAME]); telnetd runs as
+# the caller's account and starts COMMAND (a program's path, without arguments).
 StartTelnetd() {
-  local name=$1 command=$2 dir=$scratch/telnetd-$1 port tries waited
-  local asCaller=()
-  [ "$(id -u)" -ne 0 ] || asCaller=(setpriv --reuid="$caller_user" --regid="$caller_user" --clear-groups)
+  local name=$1 command=$2 dir=$scratch/telnetd-$1 port tries waited asCaller=""
+  [ "$(id -u)" -ne 0 ] || asCaller=,su=$caller_user
   mkdir -p "$dir"
   for tries in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
-    "${asCaller[@]}" socat TCP-LISTEN:"$port",bind=127.0.0.1,reuseaddr,fork \
-      EXEC:"/usr/sbin/telnetd -h -E $command" 2> "$dir/log" &
+    socat TCP-LISTEN:"$port",bind=127.0.0.1,reuseaddr,fork \
+      EXEC:"/usr/sbin/telnetd -h -E $command"$asCaller 2> "$dir/log" &
     pid_of[$name]=$!
     for waited in $(seq 50); do
       ss -Htln "sport = :$port" 2>/dev/null | grep -q . && { port_of[$name]=$port; return 0; }
