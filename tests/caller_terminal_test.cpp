@@ -3,6 +3,7 @@
 // terminal at the far end of a slow link.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,13 +12,16 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/device.h"
+#include "platform/files.h"
 #include "platform/linux/terminal.h"
 #include "platform/linux/tty.h"
 #include "tests/support/played_terminal.h"
 #include "tests/support/pty_launcher.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -162,3 +166,65 @@ TEST(CallerTerminal, OverASlowLinkTheProbesAnswersAreAwaited) {
 }
 
 }  // namespace
+
+// ---- A line that hangs up ----------------------------------------------------------------
+
+void BeginAFileAndPauseLong() {
+  if (CreateApplicationFile("HUNG-ZEF.APP") != 0 || WriteApplicationBytes("half an answer") != 0)
+    Device.Leave(98, "the unfinished file could not be begun");
+  Pause(60000);
+  Device.Leave(0, "the pause ran out");
+}
+
+// The hang-up's SIGHUP, and the SIGCONT the kernel sends with it, held off.
+void BlockHangUpSignals() {
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  sigaddset(&hangUp, SIGCONT);
+  sigprocmask(SIG_BLOCK, &hangUp, nullptr);
+}
+
+// Gone, or a zombie whose parent (the stand-in shell, hung up too) is gone as well.
+bool ProgramEndedWithin(pid_t program, int seconds) {
+  for (int tries = 0; tries < seconds * 100; ++tries) {
+    char state = StateOf(program);
+    if (state == '?' || state == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The caller's connection ends: the pty's master side is closed while the program
+// pauses, with the type-ahead empty, and with it full of a paste (the terminal then no
+// longer read for keys) and the hang-up's signals held off, so that only the line tells. The program
+// ends long before its pause is over, and takes its unfinished file with it.
+TEST(CallerTerminal, AHungUpLineEndsTheProgramAtOnceWithNothingLeft) {
+  struct Case {
+    size_t Paste;
+    void (*Setup)();
+  };
+  for (Case c : {Case{0, nullptr}, Case{6000, BlockHangUpSignals}}) {
+    EnterScratchDirectory();
+    Child child = StartOnPty(BeginAFileAndPauseLong, {.Setup = c.Setup});
+    {
+      PlayedTerminal terminal(child.Master, {});
+      WaitUntil([] { return DirectoryEntries().size() == 1; }, std::chrono::seconds(10));
+      std::string bytes(c.Paste, 'p');
+      for (size_t at = 0; at < bytes.size();) {
+        ssize_t count = write(child.Master, bytes.data() + at, bytes.size() - at);
+        if (count <= 0) break;
+        at += static_cast<size_t>(count);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(DirectoryEntries().size(), 1u) << c.Paste << ": the file was not begun";
+    close(child.Master);
+    EXPECT_TRUE(ProgramEndedWithin(child.Program, 20)) << c.Paste;
+    EXPECT_EQ(ReadAll(child.Report), "") << c.Paste;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{}) << c.Paste;
+    ExitCodeWithin(child.Pid, 5);
+    CloseChild(child);
+    LeaveScratchDirectory();
+  }
+}

@@ -90,10 +90,12 @@ void WaitOnce(int64_t now, int64_t wakeAt) {
   bool room = BytesToRead() > 0;
   if (room && KeyDecoderWaiting(Terminal.Decoder) && Terminal.LastByteAt + EscapeWait < wakeAt)
     wakeAt = Terminal.LastByteAt + EscapeWait;
-  pollfd fds[2] = {{Signals.WakeFd, POLLIN, 0}, {room ? Tty.Fd : -1, POLLIN, 0}};
+  // Watched even with no room for keys: a line that hangs up says so at once.
+  pollfd fds[2] = {{Signals.WakeFd, POLLIN, 0}, {Tty.Fd, static_cast<short>(room ? POLLIN : 0), 0}};
   timespec length = WaitLength(now, wakeAt);
   int ready = ppoll(fds, 2, wakeAt == INT64_MAX ? nullptr : &length, nullptr);
   if (ready <= 0) return;
   if (fds[0].revents) EmptyWakePipe();
-  if (fds[1].revents) ReadKeyBytes();
+  if (fds[1].revents && room) ReadKeyBytes();
+  else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) TerminalGone();
 }

@@ -35,6 +35,7 @@ dpkg-deb --contents "$deb" | awk '$6 !~ /\/$/ { print $1, $2, $6 }' >"$work/file
 expected="-rwxr-xr-x root/root ./usr/games/zefapp
 -rw-r--r-- root/root ./usr/share/doc/zefapp/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/zefapp/copyright
+-rw-r--r-- root/root ./usr/share/doc/zefapp/examples/sshd_config-zefapp.conf
 -rw-r--r-- root/root ./usr/share/man/man6/zefapp.6.gz"
 [ "$(cat "$work/files")" = "$expected" ] || fail "the package holds: $(cat "$work/files")"
 
@@ -42,6 +43,8 @@ dpkg-deb --extract "$deb" "$work/root"
 docs=$work/root/usr/share/doc/zefapp
 cmp -s <(gzip -dc "$work/root/usr/share/man/man6/zefapp.6.gz") "$build/doc/zefapp.6" ||
   fail "the packaged manual page is not this build's"
+cmp -s "$docs/examples/sshd_config-zefapp.conf" "$source/doc/examples/sshd_config-zefapp.conf" ||
+  fail "the packaged sshd_config snippet is not the source's"
 
 # The changelog as dpkg reads it: the newest entry is this version, signed by the
 # package's maintainer; the entries are CHANGELOG.md's releases, with their points'

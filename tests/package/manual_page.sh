@@ -21,11 +21,13 @@ wide=$(awk 'length > 80' "$work/text")
 
 # Section TITLE: the text of one section of the page.
 Section() { awk -v title="$1" '/^[A-Z]/ { on = ($0 == title); next } on' "$work/text"; }
-for title in NAME SYNOPSIS DESCRIPTION TERMINAL KEYS FILES ENVIRONMENT "EXIT STATUS" SIGNALS \
-             "BUILD SETTINGS"; do
+for title in NAME SYNOPSIS DESCRIPTION OPTIONS TERMINAL KEYS FILES LOG ENVIRONMENT "EXIT STATUS" \
+             SIGNALS "BUILD SETTINGS"; do
   [ -n "$(Section "$title")" ] || fail "no section $title"
 done
-Section SYNOPSIS | grep -qx ' *zefapp' || fail "the synopsis is not the bare command: $(Section SYNOPSIS)"
+Section SYNOPSIS | grep -qx ' *zefapp' &&
+  Section SYNOPSIS | grep -qx ' *zefapp --drop-box dir \[--nodes n\] \[--idle seconds\]' ||
+  fail "the synopsis is not the bare command and the board's: $(Section SYNOPSIS)"
 Section FILES | grep -q 'AB-ZEF.APP' && Section FILES | grep -q 'DISTRO.APP' ||
   fail "the application file's names are missing"
 settings=$(Section "BUILD SETTINGS" | tr -s ' \n' '  ')
