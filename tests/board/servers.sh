@@ -219,6 +219,19 @@ ProgramsUnder() {
   return 0
 }
 
+# WaitEnded SECONDS PID...: until none of these programs runs any more (a program whose
+# session went first is no longer below its sshd, so it is followed by its pid).
+WaitEnded() {
+  local deadline=$((SECONDS + $1)) pid
+  shift
+  for pid in "$@"; do
+    while [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = zefapp ] && [ "$(cat "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f3)" != Z ]; do
+      [ $SECONDS -lt $deadline ] || fail "the program $pid still runs"
+      sleep 0.1
+    done
+  done
+}
+
 # CheckNothingLeft: no process of the caller's account and no client still running.
 CheckNothingLeft() {
   local dir pid

@@ -48,10 +48,10 @@ grep -qaF $'\e[8;25;80t' "$scratch/down" || fail "the xterm was never asked to g
 ! shown_text | grep -qiF 'window larger' || fail "the caller was shown the message of a window too small"
 
 # The caller closes the window: the program ends and leaves nothing.
-[ "$(ProgramsUnder slow | grep -c .)" = 1 ] || fail "no program runs for the caller"
+pid=$(ProgramsUnder slow)
+[ "$(grep -c . <<< "$pid")" = 1 ] || fail "no program runs for the caller"
 StopServer xterm
-for _ in $(seq 100); do [ -z "$(ProgramsUnder slow)" ] && break; sleep 0.1; done
-[ -z "$(ProgramsUnder slow)" ] || fail "the program outlived its caller"
+WaitEnded 10 "$pid"
 CheckOnlyLocks "${box_of[slow]}"
 StopServers
 CheckNothingLeft

@@ -35,7 +35,7 @@ ExpectRc() {  # CASE CODE
 # ---- busy ------------------------------------------------------------------------------
 
 Busy() {
-  local pid
+  local pid pids
   StartCaller busy-1 busy
   StartCaller busy-2 busy
   wait_case busy-1 "CARRIER" 120
@@ -52,8 +52,9 @@ Busy() {
   StartCaller busy-4 busy
   wait_case busy-4 "CONNECT" 120 or-end
   case_shows busy-4 "CARRIER" || case_fail busy-4 "the node of a killed program stayed taken"
+  pids=$(ProgramsUnder busy)
   for case in busy-1 busy-2 busy-4; do kill -KILL "$(case_pid "$case")" 2>/dev/null || true; done
-  WaitProgramsUnder busy 0 10
+  WaitEnded 10 $pids
   CheckOnlyLocks "${box_of[busy]}"
   echo "busy: the third of two nodes heard BUSY; a killed holder's node was free again"
 }
@@ -61,7 +62,7 @@ Busy() {
 # ---- hang-up ---------------------------------------------------------------------------
 
 HangUp() {
-  local started
+  local started pid
   StartCaller hang-up hang-up
   wait_case hang-up 'C:\' 60
   press hang-up "${menu_keys_to_distro[@]}"
@@ -69,10 +70,11 @@ HangUp() {
   type_text hang-up "jane r"
   sleep 1
   WaitProgramsUnder hang-up 1 10
+  pid=$(ProgramsUnder hang-up)
   started=$SECONDS
   kill -KILL "$(case_pid hang-up)"
   # Far less than the idle time of 300 s: the hang-up itself ends the program.
-  WaitProgramsUnder hang-up 0 10
+  WaitEnded 10 "$pid"
   CheckOnlyLocks "${box_of[hang-up]}"
   echo "hang-up: the program ended $((SECONDS - started)) s after its client was killed, nothing left"
 }
