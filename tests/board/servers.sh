@@ -105,7 +105,6 @@ MakeDropBox() {
 # the program's options in FLAGS ("--nodes 2") in place of the snippet's own value.
 SnippetFor() {
   local program=$1 box=$2 text
-  [ -e "$snippet" ] || fail "no sshd_config snippet at $snippet"
   text=$(sed -e "s|/usr/games/zefapp|$program|g" -e "s|/var/spool/zefapp|$box|g" \
     -e "s|\\bapply\\b|$caller_user|g" "$snippet")
   set -- ${3:-}
@@ -123,6 +122,7 @@ SnippetFor() {
 # WriteSshdConfig NAME PORT PROGRAM BOX [FLAGS]: the test's own lines, then the snippet.
 WriteSshdConfig() {
   local dir=$scratch/sshd-$1
+  [ -e "$snippet" ] || fail "no sshd_config snippet at $snippet"
   mkdir -p "$dir"
   cat > "$dir/config" <<EOF
 ListenAddress 127.0.0.1
