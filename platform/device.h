@@ -91,6 +91,9 @@ struct DeviceStartRecord {
   // Told once, just before the program exits however it ends, with the exit code and,
   // when the device refused to run the show, a few words saying why (else null).
   void (*Ending)(uint8_t exitCode, const char* refusal);
+  // How long a wait for the user may last before the device gives up on it (the
+  // message that waits for a larger window); 0: for ever.
+  uint32_t WaitLimitMilliseconds;
 };
 
 extern DeviceStartRecord DeviceStart;

@@ -113,6 +113,7 @@ void StartBoard() {
   KeepOnlyEnvironment(CallerMayPass);
   DeviceStart.OverALine = true;
   DeviceStart.Ending = LogCall;
+  DeviceStart.WaitLimitMilliseconds = static_cast<uint32_t>(Board.IdleSeconds) * 1000u;
   if (uint16_t error = UseDropBox(Board.DropBox)) RefuseDropBox(error);
 }
 

@@ -228,3 +228,25 @@ TEST(CallerTerminal, AHungUpLineEndsTheProgramAtOnceWithNothingLeft) {
     LeaveScratchDirectory();
   }
 }
+
+// ---- A window too small on a board -------------------------------------------------------
+
+void LimitWaits() { DeviceStart.WaitLimitMilliseconds = 1500; }
+
+// A board's caller whose window stays too small is not waited for past the limit: the
+// message goes, the terminal is given back and the refusal says why, as on leaving it.
+TEST(CallerTerminal, ABoardGivesUpOnAWindowThatStaysTooSmall) {
+  Child child = StartOnPty(TakeTypedKeys, {.Columns = 60, .Rows = 20, .Setup = LimitWaits, .CatchErrors = true});
+  PlayedTerminal terminal(child.Master, {});
+  EXPECT_EQ(ReadAll(child.Errors),
+            "zefapp needs a terminal of at least 80 columns and 25 rows; this one is 60x20: make the "
+            "window at least 80x25 and start it again.\n");
+  EXPECT_EQ(ExitCodeWithin(child.Pid, 20), TerminalRefusedExitCode);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(terminal.ShownBytes().find("\x1b[?1049h"), std::string::npos) << "the message never showed";
+  EXPECT_FALSE(terminal.Alternate());
+  termios after;
+  tcgetattr(child.Slave, &after);
+  EXPECT_TRUE(SameSettings(child.Found, after));
+  CloseChild(child);
+}

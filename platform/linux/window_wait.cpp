@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/linux/environment.h"
 #include "platform/linux/key_input.h"
 #include "platform/linux/leaving.h"
@@ -61,30 +62,37 @@ bool LeavesTheWait(KeyCode key) {
   return key == PlainKey(27) || key == PlainKey('q') || key == PlainKey('Q') || key == PlainKey(3);
 }
 
+// Leaving the message, or a board's caller who let it stand too long.
+[[noreturn]] void RefuseTooSmall() {
+  char line[256];
+  FormatTooSmall(line, sizeof line);
+  RefuseTaken("window too small", line);
+}
+
 // Keys typed while the message is up are not the show's: leaving keys end the program
 // with the refusal, the rest are dropped.
 void TakeKeysWhileWaiting() {
-  while (Terminal.Keys.Count > 0) {
-    if (!LeavesTheWait(PopKey(Terminal.Keys))) continue;
-    char line[256];
-    FormatTooSmall(line, sizeof line);
-    RefuseTaken("window too small", line);
-  }
+  while (Terminal.Keys.Count > 0)
+    if (LeavesTheWait(PopKey(Terminal.Keys))) RefuseTooSmall();
 }
 
-// Until the window is at least 80x25, redrawn on every resize; what was typed while it
-// was up, read or not, goes with it.
+// Until the window is at least 80x25, redrawn on every resize, or until the device's
+// limit on a wait runs out (a board's idle caller); what was typed while it was up,
+// read or not, goes with it.
 void AwaitLargeEnoughWindow() {
   Terminal.WaitingForWindow = true;
   Repaint();
   WriteOutObeyingSignals();
+  int64_t limit = static_cast<int64_t>(DeviceStart.WaitLimitMilliseconds) * Millisecond;
+  int64_t giveUpAt = limit > 0 ? MonotonicNanoseconds() + limit : INT64_MAX;
   for (;;) {
     ActOnSignals();  // a resize draws the message again
     int64_t now = MonotonicNanoseconds();
     FinishEscapeIfDue(now);
     TakeKeysWhileWaiting();
     if (WindowLargeEnough()) break;
-    WaitOnce(now, INT64_MAX);
+    if (now >= giveUpAt) RefuseTooSmall();
+    WaitOnce(now, giveUpAt);
   }
   Terminal.WaitingForWindow = false;
   tcflush(Tty.Fd, TCIFLUSH);
