@@ -140,4 +140,5 @@ done
 [ $failed = 0 ] || exit 1
 CheckNothingLeft
 StopServers
+CheckServersStopped
 echo "faults over ssh: ${kinds[*]} as designed"

@@ -69,21 +69,48 @@ RemoveCaller() {
 
 # ---- Servers ---------------------------------------------------------------------------
 
-# StopServer NAME: the server's listener, by the pid this test started.
+# Running PID: the process is there and has not ended (a listener started in a subshell
+# is not this shell's to reap).
+Running() { [ -e "/proc/$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+
+# StopServer NAME: the server's listener, by the pid this test started. An sshd started
+# again in a subshell of the test is known by the pid its launch noted in its folder.
 StopServer() {
-  local pid=${pid_of[$1]:-}
-  [ -n "$pid" ] || return 0
+  local pid=${pid_of[$1]:-} noted=$scratch/sshd-$1/listener
+  if [ -s "$noted" ]; then
+    pid=$(cat "$noted")
+    tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "$scratch/sshd-$1/config" || pid=""
+  fi
+  [ -n "$pid" ] || { rm -f "$noted"; return 0; }
   kill -TERM "$pid" 2>/dev/null || true
   local tries
-  for tries in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for tries in $(seq 50); do Running "$pid" || break; sleep 0.1; done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid_of[$1]=""
+  rm -f "$noted"
 }
 
 StopServers() {
   local name
   for name in "${!pid_of[@]}"; do StopServer "$name"; done
+  for name in "$scratch"/sshd-*/listener; do
+    [ -e "$name" ] || continue
+    name=${name%/listener}
+    StopServer "${name##*/sshd-}"
+  done
+}
+
+# CheckServersStopped: no listener this test started still runs.
+CheckServersStopped() {
+  local name pid
+  for name in "${!pid_of[@]}"; do
+    pid=${pid_of[$name]}
+    [ -z "$pid" ] || ! Running "$pid" || fail "the server $name ($pid) still runs"
+  done
+  for name in "$scratch"/sshd-*/listener; do
+    [ ! -e "$name" ] || fail "the sshd of $name still runs"
+  done
 }
 
 BoardCleanup() {
@@ -149,6 +176,7 @@ LaunchSshd() {
   mkdir -p /run/sshd
   /usr/sbin/sshd -D -e -f "$dir/config" >> "$dir/log" 2>&1 &
   pid_of[$1]=$!
+  echo "$!" > "$dir/listener"
   for tries in $(seq 100); do
     grep -q "Server listening" "$dir/log" 2>/dev/null && return 0
     kill -0 "${pid_of[$1]}" 2>/dev/null || { wait "${pid_of[$1]}" 2>/dev/null || true; pid_of[$1]=""; return 1; }

@@ -54,5 +54,6 @@ StopServer xterm
 WaitEnded 10 "$pid"
 CheckOnlyLocks "${box_of[slow]}"
 StopServers
+CheckServersStopped
 CheckNothingLeft
 echo "slow line (75 ms each way): the xterm grew to 80x25 and the show started"

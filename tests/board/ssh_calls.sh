@@ -44,4 +44,5 @@ done
 CheckBoxHolds "${box_of[calls]}" $(ExpectedFilesOf "${callers[@]}")
 CheckNothingLeft
 StopServers
+CheckServersStopped
 echo "whole calls over ssh: ${#callers[@]} callers at once, each file in the drop box as expected:" $(ListBox "${box_of[calls]}")

@@ -120,4 +120,5 @@ done
 [ $failed = 0 ] || exit 1
 CheckNothingLeft
 StopServers
+CheckServersStopped
 echo "board edges over ssh: busy, hang-up and idle as designed"

@@ -35,5 +35,6 @@ utf8=$(awk 'previous == "e2" && $1 ~ /^9[4-6]$/ { ++n } { previous = $1 } END { 
 [ "$utf8" = 0 ] || fail "$utf8 box, block or shade characters arrived as UTF-8"
 [ "$cp437" -ge 500 ] || fail "only $cp437 bytes of code page 437's boxes, blocks and shades arrived"
 StopServers
+CheckServersStopped
 CheckNothingLeft
 echo "telnet with TERM=syncterm: $cp437 code page 437 box and block bytes, no UTF-8, the file as expected"
