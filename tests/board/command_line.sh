@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # Run ARGS...: the program in a new session, nothing on its standard streams but files.
 Run() {
-  (cd "$scratch" && setsid "$program" "$@" < /dev/null > stdout 2> stderr; echo $? > rc)
+  (cd "$scratch" && setsid --wait "$program" "$@" < /dev/null > stdout 2> stderr; echo $? > rc)
 }
 
 mkdir "$scratch/box"

@@ -29,15 +29,16 @@ Call() {
   shift
   : > "$scratch/messages.before"
   cp "$scratch/messages" "$scratch/messages.before"
-  (cd "$scratch" && env -i "${environment[@]}" setsid unshare -m sh -c '
+  (cd "$scratch" && env -i "${environment[@]}" setsid --wait unshare -m sh -c '
       mount -t tmpfs -o mode=0755 none /dev && touch /dev/log && mount --bind "$0" /dev/log &&
       exec "$@"' "$scratch/log.sock" "$program" "$@" < /dev/null > stdout 2> stderr)
-  sleep 0.2
+  # The message is received by another process: it may take a moment on a busy machine.
+  for _ in $(seq 50); do cmp -s "$scratch/messages.before" "$scratch/messages" || break; sleep 0.1; done
   local got
   got=$(diff "$scratch/messages.before" "$scratch/messages" | sed -n 's/^> //p')
   # <14>: facility user, priority info; <12>: warning. Then the time, the ident and pid.
   if ! [[ "$got" =~ ^\<1[24]\>[A-Z][a-z]{2}\ [\ 0-9][0-9]\ [0-9:]{8}\ zefapp\[[0-9]+\]:\ (.*)$ ]]; then
-    fail "$*: the log got '$got'"
+    fail "$*: the log got '$got' (standard error: $(cat "$scratch/stderr"))"
     return
   fi
   [ "${BASH_REMATCH[1]}" = "$expected" ] || fail "$*: logged '${BASH_REMATCH[1]}', expected '$expected'"
@@ -55,9 +56,9 @@ grep -q '^Runtime error 002 at ' "$scratch/stdout" || fail "no run-time error li
 
 # Without a drop box the program is no board, and logs nothing.
 cp "$scratch/messages" "$scratch/messages.before"
-(cd "$scratch" && setsid unshare -m sh -c 'mount -t tmpfs none /dev && touch /dev/log &&
+(cd "$scratch" && setsid --wait unshare -m sh -c 'mount -t tmpfs none /dev && touch /dev/log &&
     mount --bind "$0" /dev/log && exec "$@"' "$scratch/log.sock" "$program" < /dev/null > stdout 2> stderr)
-sleep 0.2
+sleep 1
 cmp -s "$scratch/messages.before" "$scratch/messages" || fail "logged without a drop box: $(cat "$scratch/messages")"
 [ -z "$(ls -A "$scratch/box")" ] || fail "the drop box holds: $(ls -A "$scratch/box")"
 
