@@ -52,6 +52,10 @@ echo "== set-up: the packages the build and the tests need"
 # x11-utils that chromium needs, and with both installed chromium could not be.
 tools/install-packages.sh cmake g++ make libtomlplusplus-dev libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
   file util-linux procps ansilove asciinema locales screen xvfb xterm x11-utils xfonts-base xdotool
+# The board's tests call the show through Debian's own servers and clients: OpenSSH's
+# server and client, the telnet daemon of inetutils with socat as its inetd, and the
+# telnet client. The tests start servers of their own on 127.0.0.1 and touch no other.
+tools/install-packages.sh openssh-server openssh-client socat inetutils-telnetd telnet iproute2
 # emscripten builds the page; chromium and firefox-esr run it (puppeteer-core, from npm,
 # drives them), and WebKitGTK's MiniBrowser through webkit2gtk-driver, on an Xvfb display.
 tools/install-packages.sh emscripten chromium firefox-esr webkit2gtk-driver xvfb
