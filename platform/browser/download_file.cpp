@@ -76,7 +76,7 @@ void AbandonApplicationFile() {
 void RemoveUnfinishedFileNow() { AbandonApplicationFile(); }
 
 // A web page is never a board: it saves its one file through the browser.
-uint16_t UseDropBox(const char*) { return DeviceError; }
+uint16_t UseDropBox(const char*) { return DosError::HardwareFailure; }
 std::string_view DropBoxFileName() { return {}; }
-int TakeNode(int) { return -DeviceError; }
+int TakeNode(int) { return -DosError::HardwareFailure; }
 void LeaveDropBox() {}
