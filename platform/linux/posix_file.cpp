@@ -11,10 +11,10 @@
 // opened as a path only (O_PATH), which needs no read permission: a directory this user
 // may write but not list (a drop box) takes the file like any other.
 //
-// A board's drop box (UseDropBox) takes the place of the current directory. There the
-// real name is never replaced: the new file is renamed with RENAME_NOREPLACE (or linked,
-// where the file system cannot), under a name of the time with a number added while the
-// name is taken.
+// A board's drop box (platform/linux/drop_box.cpp) takes the place of the current
+// directory. There the real name is never replaced: the new file is renamed with
+// RENAME_NOREPLACE (or linked, where the file system cannot), under a name of the time
+// with a number added while the name is taken.
 #include "platform/files.h"
 
 #include <cerrno>
@@ -23,11 +23,11 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_errors.h"
+#include "platform/linux/drop_box.h"
+#include "platform/linux/posix_errors.h"
 
 
 // ---------------------------------------------------------------------------------
@@ -40,35 +40,20 @@ struct ApplicationFileRecord {
   char RealName[NAME_MAX + 1];
   int FileFd;                             // the new file, while a section is written
   unsigned TemporaryCounter;
-  int DropBoxFd;                          // the drop box, as a path only; -1: none
-  char SavedName[NAME_MAX + 1];           // the file's name in the drop box
-  int NodeFd;                             // the lock file of the node held; -1: none
 };
 
-static ApplicationFileRecord AppFile = {-1, 0, {}, {}, -1, 0, -1, {}, -1};
+static ApplicationFileRecord AppFile = {-1, 0, {}, {}, -1, 0};
 
 // The application files of a drop box get this mode; the group is the sysops'.
 constexpr mode_t DropBoxFileMode = 0640;
 
 // ---------------------------------------------------------------------------------
-// DOS error numbers.
-
-static uint16_t DosErrorOf(int error) {
-  switch (error) {
-    case ENOENT: return DosError::FileNotFound;
-    case ENOTDIR: return DosError::PathNotFound;
-    case EMFILE: case ENFILE: return DosError::TooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: case ELOOP: case EEXIST: return DosError::AccessDenied;
-    case ENOSPC: case EDQUOT: case EFBIG: return DosError::DiskWriteError;
-    case EROFS: return DosError::WriteProtected;
-    default: return DosError::HardwareFailure;
-  }
-}
+// Failures.
 
 // A failed step removes what was begun, then reports.
 static uint16_t Fail(int error) {
   AbandonApplicationFile();
-  return DosErrorOf(error);
+  return DosErrorOfErrno(error);
 }
 
 // ---------------------------------------------------------------------------------
@@ -182,7 +167,7 @@ static bool StickyDirectoryKeepsOut(const struct stat& existing) {
 // 0 when the real name may be replaced, else the errno that refuses it. mode gets the
 // permission bits of an existing regular file, for the new file to keep.
 static int RefusalOfExistingFile(mode_t& mode) {
-  if (AppFile.DropBoxFd >= 0) {  // nothing there is ever replaced
+  if (DropBox.Fd >= 0) {  // nothing there is ever replaced
     mode = DropBoxFileMode;
     return 0;
   }
@@ -206,7 +191,7 @@ static int RefusalOfExistingFile(mode_t& mode) {
 static bool OpenDirectory() {
   if (Injected(FileCall::Open)) return false;
   int fd;
-  if (AppFile.DropBoxFd >= 0) fd = fcntl(AppFile.DropBoxFd, F_DUPFD_CLOEXEC, 0);
+  if (DropBox.Fd >= 0) fd = fcntl(DropBox.Fd, F_DUPFD_CLOEXEC, 0);
   else do fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   AppFile.DirectoryFd = fd;
@@ -223,7 +208,7 @@ static int CreateTemporaryFile() {
       return -1;
     }
     // In a drop box no one else reads it before it is complete and has its mode.
-    mode_t mode = AppFile.DropBoxFd >= 0 ? 0600 : 0666;
+    mode_t mode = DropBox.Fd >= 0 ? 0600 : 0666;
     int fd = OpenAt(AppFile.TemporaryName, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (fd >= 0) {
       AppFile.TemporaryExists = 1;
@@ -314,13 +299,13 @@ static int PlaceInDropBox() {
   DropBoxTime now = TimeNow();
   for (int number = 1; number < 1000; ++number) {
     std::string name = DropBoxName(now, number, AppFile.RealName);
-    if (name.size() >= sizeof AppFile.SavedName) {
+    if (name.size() >= sizeof DropBox.SavedName) {
       errno = ENAMETOOLONG;
       return -1;
     }
     if (RenameWithoutReplacing(name.c_str()) == 0) {
-      name.copy(AppFile.SavedName, name.size());
-      AppFile.SavedName[name.size()] = 0;
+      name.copy(DropBox.SavedName, name.size());
+      DropBox.SavedName[name.size()] = 0;
       return 0;
     }
     if (errno != EEXIST) return -1;
@@ -334,7 +319,7 @@ uint16_t CommitApplicationFile() {
   mode_t mode = 0;
   if (int refusal = RefusalOfExistingFile(mode)) return Fail(refusal);
   if (!FlushTemporaryFile(mode)) return Fail(errno);
-  if ((AppFile.DropBoxFd >= 0 ? PlaceInDropBox() : RenameToRealName()) != 0) return Fail(errno);
+  if ((DropBox.Fd >= 0 ? PlaceInDropBox() : RenameToRealName()) != 0) return Fail(errno);
   AppFile.TemporaryExists = 0;
   FlushDirectory();
   AbandonApplicationFile();
@@ -355,46 +340,4 @@ void RemoveUnfinishedFileNow() {
   unlinkat(AppFile.DirectoryFd, AppFile.TemporaryName, 0);
   AppFile.TemporaryExists = 0;
   errno = savedErrno;
-}
-
-// ---------------------------------------------------------------------------------
-// The drop box and its nodes.
-
-uint16_t UseDropBox(const char* path) {
-  int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorOf(errno);
-  if (faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    int error = errno;
-    close(fd);
-    return DosErrorOf(error);
-  }
-  AppFile.DropBoxFd = fd;
-  return 0;
-}
-
-std::string_view DropBoxFileName() { return AppFile.SavedName; }
-
-// Opened for reading only: a lock needs no more, and the file stays empty.
-int TakeNode(int nodes) {
-  for (int node = 1; node <= nodes; ++node) {
-    char name[32];
-    std::snprintf(name, sizeof name, ".node-%d.lock", node);
-    int fd = openat(AppFile.DropBoxFd, name, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -DosErrorOf(errno);
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      AppFile.NodeFd = fd;  // held until the process ends
-      return node;
-    }
-    int error = errno;
-    close(fd);
-    if (error != EWOULDBLOCK) return -DosErrorOf(error);
-  }
-  return 0;
-}
-
-void LeaveDropBox() {
-  if (AppFile.NodeFd >= 0) close(AppFile.NodeFd);
-  if (AppFile.DropBoxFd >= 0) close(AppFile.DropBoxFd);
-  AppFile.NodeFd = AppFile.DropBoxFd = -1;
-  AppFile.SavedName[0] = 0;
 }
