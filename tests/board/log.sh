@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The log line of a call reaches the host's log through syslog: the program runs in a
-# mount namespace of its own (unshare -m, as root) whose /dev is a fresh tmpfs with a
+# mount namespace of its own (unshare -m, as root; its /dev made private first, so that
+# nothing mounted there reaches the host even where the root is no mount point of its
+# own, as in a chroot) whose /dev is a fresh tmpfs with a
 # stand-in for the log socket at /dev/log, so that the host's log and devices are left
 # alone. With no /dev/tty there, the calls are refused as having no terminal, which a
 # board logs like any other end; so is a drop box that is missing.
@@ -29,8 +31,8 @@ Call() {
   shift
   : > "$scratch/messages.before"
   cp "$scratch/messages" "$scratch/messages.before"
-  (cd "$scratch" && env -i "${environment[@]}" setsid --wait unshare -m sh -c '
-      mount -t tmpfs -o mode=0755 none /dev && touch /dev/log && mount --bind "$0" /dev/log &&
+  (cd "$scratch" && env -i "${environment[@]}" setsid --wait unshare -m --propagation unchanged sh -c '
+      mount --make-rprivate /dev && mount -t tmpfs -o mode=0755 none /dev && touch /dev/log && mount --bind "$0" /dev/log &&
       exec "$@"' "$scratch/log.sock" "$program" "$@" < /dev/null > stdout 2> stderr)
   # The message is received by another process: it may take a moment on a busy machine.
   for _ in $(seq 50); do cmp -s "$scratch/messages.before" "$scratch/messages" || break; sleep 0.1; done
@@ -56,7 +58,7 @@ grep -q '^Runtime error 002 at ' "$scratch/stdout" || fail "no run-time error li
 
 # Without a drop box the program is no board, and logs nothing.
 cp "$scratch/messages" "$scratch/messages.before"
-(cd "$scratch" && setsid --wait unshare -m sh -c 'mount -t tmpfs none /dev && touch /dev/log &&
+(cd "$scratch" && setsid --wait unshare -m --propagation unchanged sh -c 'mount --make-rprivate /dev && mount -t tmpfs none /dev && touch /dev/log &&
     mount --bind "$0" /dev/log && exec "$@"' "$scratch/log.sock" "$program" < /dev/null > stdout 2> stderr)
 sleep 1
 cmp -s "$scratch/messages.before" "$scratch/messages" || fail "logged without a drop box: $(cat "$scratch/messages")"

@@ -20,10 +20,13 @@ declare -A port_of=() box_of=() pid_of=()
 # ---- The caller's account --------------------------------------------------------------
 
 # Accounts of earlier runs that were killed before they could remove theirs are known by
-# their home, which went with their scratch folder.
+# their home, which went with their scratch folder, and by the test named in them
+# (zefcallPID), which no longer runs: a test running beside this one may have added its
+# account and not made its home yet.
 RemoveStaleCallers() {
   local user home
   for user in $(getent passwd | cut -d: -f1 | grep '^zefcall[0-9]*$' || true); do
+    [ ! -d "/proc/${user#zefcall}" ] || continue
     home=$(getent passwd "$user" | cut -d: -f6)
     [ -d "$home" ] || userdel "$user" 2>/dev/null || true
   done
@@ -41,8 +44,10 @@ MakeCaller() {
     RemoveStaleCallers
     caller_user=zefcall$$
     local tries
+    # The account's number is the test's too: a test in a chroot beside this machine's own
+    # (one process table, two account tables) never gets the number of the other's.
     for tries in $(seq 20); do  # other tests add their accounts at the same moment
-      useradd -M -U -d "$caller_home" -s /bin/sh "$caller_user" 2>/dev/null && break
+      useradd -M -U -u $((200000 + $$)) -d "$caller_home" -s /bin/sh "$caller_user" 2>/dev/null && break
       sleep 0.$((RANDOM % 9 + 1))
     done
     getent passwd "$caller_user" >/dev/null || fail "could not add the account $caller_user"
@@ -173,7 +178,6 @@ EOF
 # port is taken (the log says so and sshd ends).
 LaunchSshd() {
   local dir=$scratch/sshd-$1 tries
-  mkdir -p /run/sshd
   /usr/sbin/sshd -D -e -f "$dir/config" >> "$dir/log" 2>&1 &
   pid_of[$1]=$!
   echo "$!" > "$dir/listener"
@@ -190,6 +194,9 @@ LaunchSshd() {
 StartSshd() {
   local name=$1 flags=${2:-} port tries
   [ -n "${box_of[$name]:-}" ] || MakeDropBox "$name"
+  # sshd checks and runs only with its privilege separation directory, which systemd
+  # makes at boot and a machine without it (a container, a chroot) may lack.
+  mkdir -p /run/sshd
   for tries in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
     WriteSshdConfig "$name" "$port" "$program" "${box_of[$name]}" "$flags"

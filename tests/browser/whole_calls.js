@@ -180,7 +180,9 @@ async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
     for (const [i, keys] of keyFiles.entries()) {
       console.log(`-- ${path.basename(keys)}`);
       if (i > 0) await CallAgainByKeys(page);
-      await Until('the screen at start', async () => RowsOf((await Screen(page)).cells)[0].startsWith('C:\\ZEF>zefapp '), 10);
+      // The prompt of the start stays on row 1 while the name is rubbed out and cd\telix
+      // typed; a busy machine's driver may first read the screen when that has begun.
+      await Until('the screen at start', async () => RowsOf((await Screen(page)).cells)[0].startsWith('C:\\ZEF>'), 30);
       const savedBefore = (await engine.saves()).length;
       const last = i === keyFiles.length - 1;
       const background = last && chromium ? InBackground(engine, page) : null;
