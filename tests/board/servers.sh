@@ -54,6 +54,13 @@ MakeCaller() {
     usermod -p '*' "$caller_user"
     mkdir -p "$caller_home"
     chown "$caller_user:" "$caller_home"
+    # The account runs a copy in the scratch folder: a build under root's home (a fresh
+    # clone in /root) is closed to every other account.
+    if [ -f "$program" ]; then
+      cp "$program" "$scratch/zefapp"
+      chmod 0755 "$scratch/zefapp"
+      program=$scratch/zefapp
+    fi
   fi
   ssh-keygen -q -t ed25519 -N '' -C caller -f "$scratch/caller_key"
   cp "$scratch/caller_key.pub" "$scratch/authorized_keys"

@@ -43,6 +43,8 @@ type_script_keys() {  # CASE KEYS
 }
 
 start_board saved --nodes 2
+# The prompt is on the screen only while it is taken over: awaited before anything else.
+wait_case saved "C:\\" 60
 # Another caller holds the busy board's one node, until the test ends.
 mkdir -m 0700 "$scratch/busy.box"
 (exec 9> "$scratch/busy.box/.node-1.lock" && flock -n 9 && exec sleep 600) &
@@ -53,7 +55,6 @@ start_case busy "exec \"\$program\" --drop-box \"$scratch/busy.box\" --nodes 1"
 start_board idle --idle 3
 start_board hangup
 
-wait_case saved "C:\\" 60
 type_script_keys saved "$runs/typed_ahead_coder.keys"
 type_text idle x  # taken by the splash; then nothing
 press hangup Enter Enter  # the splash, then ARTiST
