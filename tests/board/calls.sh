@@ -46,3 +46,20 @@ PlayCallsAtOnce() {
   done
   [ $failed = 0 ] || fail "a call did not go as its script says"
 }
+
+# RunAtOnce CASE...: each case's procedure at once, in the background, then the lines of
+# each one's report under its name, in order; fails when any case did.
+RunAtOnce() {
+  local pids=() kind i status failed=0 kinds=("$@")
+  for kind in "${kinds[@]}"; do
+    "$kind" > "$scratch/$kind.report" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    [ $status = 0 ] || { failed=1; echo "FAIL: stopped with exit code $status" >> "$scratch/${kinds[$i]}.report"; }
+    sed "s/^/${kinds[$i]}: /" "$scratch/${kinds[$i]}.report"
+  done
+  return $failed
+}

@@ -125,19 +125,7 @@ if [[ " ${kinds[*]} " = *" Full "* ]]; then
 fi
 for kind in "${kinds[@]}"; do StartSshd "${kind,,}"; done
 
-pids=()
-for kind in "${kinds[@]}"; do
-  "$kind" > "$scratch/$kind.report" 2>&1 &
-  pids+=($!)
-done
-failed=0
-for i in "${!pids[@]}"; do
-  status=0
-  wait "${pids[$i]}" || status=$?
-  [ $status = 0 ] || { failed=1; echo "FAIL: stopped with exit code $status" >> "$scratch/${kinds[$i]}.report"; }
-  sed "s/^/${kinds[$i]}: /" "$scratch/${kinds[$i]}.report"
-done
-[ $failed = 0 ] || exit 1
+RunAtOnce "${kinds[@]}" || exit 1
 CheckNothingLeft
 StopServers
 CheckServersStopped

@@ -104,20 +104,9 @@ StartSshd busy "--nodes 2"
 StartSshd hang-up
 StartSshd idle "--idle 3"
 
-pids=() kinds=("${@:2}")
+kinds=("${@:2}")
 [ ${#kinds[@]} -gt 0 ] || kinds=(Busy HangUp Idle)
-for kind in "${kinds[@]}"; do
-  "$kind" > "$scratch/$kind.report" 2>&1 &
-  pids+=($!)
-done
-failed=0
-for i in "${!pids[@]}"; do
-  status=0
-  wait "${pids[$i]}" || status=$?
-  [ $status = 0 ] || { failed=1; echo "FAIL: stopped with exit code $status" >> "$scratch/${kinds[$i]}.report"; }
-  sed "s/^/${kinds[$i]}: /" "$scratch/${kinds[$i]}.report"
-done
-[ $failed = 0 ] || exit 1
+RunAtOnce "${kinds[@]}" || exit 1
 CheckNothingLeft
 StopServers
 CheckServersStopped
