@@ -148,13 +148,6 @@ TEST(CallerTerminal, OverAHundredAndFiftyMillisecondsTheGrowRequestIsMet) {
   CloseChild(child);
 }
 
-void TakeTypedKeys() {
-  Pause(300);
-  std::string keys;
-  while (KeyWaiting()) keys += static_cast<char>(GetKey());
-  Device.Leave(0, keys);
-}
-
 // The probe's answers 300 ms late are still its answers: a wide terminal is known.
 TEST(CallerTerminal, OverASlowLinkTheProbesAnswersAreAwaited) {
   Child child = StartOnPty(TakeTypedKeys, {.CatchErrors = true});

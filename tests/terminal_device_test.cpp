@@ -216,13 +216,6 @@ TEST(TerminalDeviceTest, AStopGivesTheSizeBackUntilTheProgramGoesOn) {
   CloseChild(child);
 }
 
-void TakeTypedKeys() {
-  Pause(300);
-  std::string keys;
-  while (KeyWaiting()) keys += static_cast<char>(GetKey());
-  Device.Leave(0, keys);
-}
-
 // A terminal that gives no size, or loses it while the start asks about its cursor,
 // cannot be waited for: one line on standard error, exit code 69, the settings as found.
 TEST(TerminalDeviceTest, ATerminalThatGivesNoSizeIsRefused) {

@@ -238,3 +238,10 @@ void FillTheQueue(const Child& child) {
   }
   fcntl(child.Slave, F_SETFL, flags);
 }
+
+void TakeTypedKeys() {
+  Pause(300);
+  std::string keys;
+  while (KeyWaiting()) keys += static_cast<char>(GetKey());
+  Device.Leave(0, keys);
+}

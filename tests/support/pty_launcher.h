@@ -40,6 +40,10 @@ struct PtyStart {
 // stop aimed at a process group without a parent elsewhere in its session. No core
 // files.
 Child StartOnPty(void (*body)(), PtyStart how = {});
+
+// A child's body: the device started, 300 ms for the keys to come, then every key typed
+// handed back as the run-time error line, the exit code 0.
+void TakeTypedKeys();
 void CloseChild(const Child& child);
 
 // Reads what the child shows, so that its writes never block.
