@@ -152,6 +152,36 @@ TEST(TerminalDeviceTest, ASequenceCutWhenTheTypeAheadFillsStaysWhole) {
   EXPECT_EQ(ExitCode(child.Pid), 0);
 }
 
+// Reads the beginning of a reply, says so, and once the rest has come is busy elsewhere
+// for longer than the Esc wait before it takes a key; reports every key it takes.
+void TakeKeysAfterBeingBusy() {
+  Shared().Frame = 1;  // the start, and its questions to the terminal, are over
+  while (UnreadInput(Tty.Fd) == 0) usleep(1000);
+  KeyWaiting();
+  Shared().Ready = true;
+  while (UnreadInput(Tty.Fd) == 0) usleep(1000);
+  usleep(100'000);
+  std::string keys = std::to_string(GetKey()) + ",";
+  Pause(100);
+  while (KeyWaiting()) keys += std::to_string(GetKey()) + ",";
+  Device.Leave(0, keys);
+}
+
+// The rest of a reply that came while the program was not reading is read before the
+// quiet counts as the end of it: none of the reply becomes keys.
+TEST(TerminalDeviceTest, ARepliesRestThatCameWhileTheProgramWasBusyStaysWhole) {
+  ResetShared();
+  Child child = StartOnPty(TakeKeysAfterBeingBusy);
+  Drain drain(child.Master);
+  ASSERT_TRUE(WaitUntil([] { return Shared().Frame.load() == 1; }, 10s));
+  const std::string begun = "\x1b]52;c;SFBI", rest = "WkVG\x1b\\A";
+  ASSERT_EQ(write(child.Master, begun.data(), begun.size()), static_cast<ssize_t>(begun.size()));
+  ASSERT_TRUE(WaitUntil([] { return Shared().Ready.load(); }, 10s));
+  ASSERT_EQ(write(child.Master, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  EXPECT_EQ(ReadAll(child.Report), "65,");
+  EXPECT_EQ(ExitCode(child.Pid), 0);
+}
+
 // ---- Terminals that cannot show the screen, and their size --------------------------------
 
 // Reports the size the program ran at.

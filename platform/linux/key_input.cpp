@@ -75,15 +75,30 @@ void TakeWaitingKeys() {
   }
 }
 
+namespace {
+
+// Bytes the terminal sent that the program has not read yet (or a hang-up to hear of).
+bool BytesWaitInTheKernel() {
+  pollfd fd{Tty.Fd, POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && fd.revents != 0;
+}
+
+}  // namespace
+
 // Quiet on the line counts only while it is being read: with the type-ahead full the
-// rest of a sequence may already be waiting unread in the kernel.
+// rest of a sequence may already be waiting unread in the kernel, and so it may when the
+// program was busy drawing, or not given the processor, for longer than the wait.
 void FinishEscapeIfDue(int64_t now) {
   if (!KeyDecoderWaiting(Terminal.Decoder)) return;
   if (BytesToRead() == 0) {
     Terminal.LastByteAt = now;
     return;
   }
-  if (now - Terminal.LastByteAt >= EscapeWait) FeedKeyTimeout(Terminal.Decoder);
+  if (now - Terminal.LastByteAt < EscapeWait) return;
+  if (BytesWaitInTheKernel())
+    ReadKeyBytes();
+  else
+    FeedKeyTimeout(Terminal.Decoder);
 }
 
 void WaitOnce(int64_t now, int64_t wakeAt) {

@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/bad_input.h"
@@ -207,6 +208,18 @@ bool WaitFor(Condition condition, std::chrono::seconds limit = 900s) {
   return false;
 }
 
+// What has been shown once nothing more came for a while: on a busy machine the frame
+// after NO CARRIER, the line under it, may still be on its way to the reader.
+size_t SettledLength(Call& run) {
+  size_t length = ShownLength(run);
+  WaitFor([&] {
+    std::this_thread::sleep_for(300ms);
+    size_t now = ShownLength(run);
+    return std::exchange(length, now) == now;
+  }, 60s);
+  return length;
+}
+
 int ExitCode(const Call& run) {
   int status = 0;
   if (!WaitFor([&] { return waitpid(run.Pid, &status, WNOHANG) == run.Pid; })) return -1;
@@ -263,7 +276,7 @@ TEST(BadInputRun, NothingOfItLandsAndTheRunEnds) {
   // sequences alone: the program still waits for its key. A leaked key would have it
   // clear the screen at once; a moment of quiet shows it did not.
   EXPECT_TRUE(WaitFor([&] { return UnreadInput(run) == 0; }));
-  size_t before = ShownLength(run);
+  size_t before = SettledLength(run);
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(Running(run));
   EXPECT_EQ(ShownLength(run), before) << "something after the last answer acted as a key";
