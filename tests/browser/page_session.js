@@ -9,6 +9,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
+const os = require('os');
 const path = require('path');
 const { ReadPng } = require('../../tools/pictures/pixels.js');
 
@@ -80,6 +81,63 @@ function Serve(dir, { recordErrors = false } = {}) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// ---- A program that does not start ----------------------------------------------------------
+
+// How long a browser, the X server or the driver may take to start on a busy machine; a
+// program that ends or says it failed ends the wait at once.
+const StartSeconds = 60;
+
+// The line of a program's error output that says why it did not start: the one after
+// Xvfb's "Fatal server error:", else the first marked ERROR or FATAL in a log of
+// chromium's (its prefix of process, time and source left out), else the first that is
+// not blank.
+function FirstErrorLine(output) {
+  const lines = String(output).split('\n').map((line) => line.replace(/^\(EE\)|\(EE\)\s*$/g, '').trim()).filter(Boolean);
+  const fatal = lines.findIndex((line) => /^Fatal server error:?$/.test(line));
+  if (fatal >= 0 && fatal + 1 < lines.length) return lines[fatal + 1];
+  const marked = lines.find((line) => /^\[[^\]]*:(ERROR|FATAL):[^\]]*\]/.test(line));
+  if (marked) return marked.replace(/^\[[^\]]*\]\s*/, '');
+  return lines[0] || '(it printed nothing)';
+}
+
+// What to do about a start that failed, where the fix is known.
+function StartAdvice(line) {
+  if (/No usable sandbox/.test(line))
+    return 'chromium runs its sandbox for a user other than root: install chromium-sandbox as root ' +
+           '(apt-get install chromium-sandbox), or let this user make user namespaces (sysctl ' +
+           'kernel.unprivileged_userns_clone=1 where the kernel has it, user.max_user_namespaces above 0; ' +
+           'in a chroot the kernel allows none, in a container only where it gives user namespaces)';
+  return '';
+}
+
+// The error of a program that did not start, with its own first error line and the fix.
+function StartFailure(program, output) {
+  const line = FirstErrorLine(output);
+  const advice = StartAdvice(line);
+  return new Error(`${program} did not start: ${line}${advice ? `\n      ${advice}` : ''}`);
+}
+
+// A browser launched by puppeteer-core, waited for as long as a busy machine needs; when
+// it ends at once or never opens its connection, the error says why in its own words.
+async function LaunchBrowser(puppeteer, program, options) {
+  try {
+    return await puppeteer.launch({ ...options, timeout: StartSeconds * 1000 });
+  } catch (error) {
+    const stderr = /\nstderr:\n([\s\S]*?)\n\nTROUBLESHOOTING/.exec(error.message);
+    if (stderr) throw StartFailure(program, stderr[1]);
+    if (error.name === 'TimeoutError') throw new Error(`${program} did not start within ${StartSeconds} s: ${error.message}`);
+    throw error;
+  }
+}
+
+// A child's error output, kept (its first 64 KiB) for when it ends before it is ready.
+function KeepOutput(stream) {
+  const kept = { text: '' };
+  stream.setEncoding('utf8');
+  stream.on('data', (data) => { if (kept.text.length < 65536) kept.text += data; });
+  return kept;
+}
+
 // ---- The engines ---------------------------------------------------------------------------
 
 function FindCommand(...names) {
@@ -122,8 +180,8 @@ function ChromiumArguments(profile) {
 async function StartChromium(puppeteer, scratch, downloads) {
   const executablePath = process.env.CHROMIUM || FindCommand('chromium', 'chromium-browser');
   if (!executablePath) throw new Error('chromium is not installed (test.sh installs it)');
-  const browser = await puppeteer.launch({ executablePath, headless: true,
-                                           args: ChromiumArguments(path.join(scratch, 'profile')) });
+  const browser = await LaunchBrowser(puppeteer, 'chromium', { executablePath, headless: true,
+                                                                args: ChromiumArguments(path.join(scratch, 'profile')) });
   const saves = [];
   const session = await browser.target().createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
@@ -138,6 +196,7 @@ async function StartChromium(puppeteer, scratch, downloads) {
     newPage: async () => PuppeteerPage(await browser.newPage()),
     saves: async () => saves,
     close: () => browser.close(),
+    kill: () => browser.process() && browser.process().kill('SIGKILL'),
   };
 }
 
@@ -170,7 +229,7 @@ function DirectorySaves(downloads) {
 async function StartFirefox(puppeteer, scratch, downloads) {
   const executablePath = process.env.FIREFOX || FindCommand('firefox-esr', 'firefox');
   if (!executablePath) throw new Error('firefox-esr is not installed (test.sh installs it)');
-  const browser = await puppeteer.launch({
+  const browser = await LaunchBrowser(puppeteer, 'firefox-esr', {
     browser: 'firefox', executablePath, headless: true, userDataDir: path.join(scratch, 'profile'),
     extraPrefsFirefox: {
       'browser.download.dir': downloads, 'browser.download.folderList': 2, 'browser.download.useDownloadDir': true,
@@ -190,6 +249,7 @@ async function StartFirefox(puppeteer, scratch, downloads) {
     },
     saves: async () => saves(),
     close: () => browser.close(),
+    kill: () => browser.process() && browser.process().kill('SIGKILL'),
   };
 }
 
@@ -202,13 +262,23 @@ function FreePort() {
   });
 }
 
-// An X display of the test's own: the number Xvfb chose.
+// An X display of the test's own: the number Xvfb chose. An Xvfb that ends first, or
+// says nothing for a minute, is stopped and its error given.
 function StartXvfb() {
   const xvfb = childProcess.spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'],
-                                  { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+                                  { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const output = KeepOutput(xvfb.stderr);
   return new Promise((resolve, reject) => {
-    xvfb.on('error', reject);
-    xvfb.stdio[3].once('data', (data) => resolve({ process: xvfb, display: `:${String(data).trim()}` }));
+    const Failed = (error) => { clearTimeout(timer); xvfb.kill('SIGKILL'); reject(error); };
+    const timer = setTimeout(() => Failed(new Error(`Xvfb did not start within ${StartSeconds} s: ${FirstErrorLine(output.text)}`)),
+                             StartSeconds * 1000);
+    xvfb.on('error', (error) => Failed(error.code === 'ENOENT' ? new Error('Xvfb is not installed (test.sh installs xvfb)') : error));
+    xvfb.on('exit', () => Failed(StartFailure('Xvfb', output.text)));
+    xvfb.stdio[3].once('data', (data) => {
+      clearTimeout(timer);
+      xvfb.removeAllListeners('exit');
+      resolve({ process: xvfb, display: `:${String(data).trim()}` });
+    });
   });
 }
 
@@ -238,10 +308,14 @@ async function StartWebKit(scratch, downloads) {
     env: { ...process.env, DISPLAY: xvfb.display, HOME: home, XDG_DOWNLOAD_DIR: downloads,
            XDG_CONFIG_HOME: path.join(home, '.config'), XDG_CACHE_HOME: path.join(home, '.cache'),
            XDG_DATA_HOME: path.join(home, '.local') },
-    stdio: ['ignore', 'ignore', 'ignore'],
+    stdio: ['ignore', 'ignore', 'pipe'],
   });
+  const output = KeepOutput(driver.stderr);
+  let ended = false;
+  driver.on('exit', () => { ended = true; });
   const call = WebDriverClient(`http://127.0.0.1:${port}`);
-  const stop = () => { driver.kill(); xvfb.process.kill(); };
+  // Their error output is let go too, since a child of theirs may still hold it open.
+  const stop = () => { driver.kill(); driver.stderr.destroy(); xvfb.process.kill(); xvfb.process.stderr.destroy(); };
   process.on('exit', stop);  // however the test ends, no driver or display is left behind
   let session;
   try {
@@ -249,10 +323,11 @@ async function StartWebKit(scratch, downloads) {
       try {
         return await call('POST', '/session', { capabilities: { alwaysMatch: { browserName: 'MiniBrowser' } } });
       } catch (error) {
-        if (/ECONNREFUSED|fetch failed/.test(String(error.cause || error.message))) return null;
-        throw error;
+        if (!/ECONNREFUSED|fetch failed/.test(String(error.cause || error.message))) throw error;
+        if (ended) throw StartFailure('WebKitWebDriver', output.text);
+        return null;
       }
-    }, 30);
+    }, StartSeconds);
   } catch (error) {
     stop();
     throw error;
@@ -302,6 +377,7 @@ async function StartWebKit(scratch, downloads) {
     close: async () => {
       try { await call('DELETE', at); } finally { stop(); }
     },
+    kill: stop,
   };
 }
 
@@ -311,6 +387,48 @@ async function StartEngine(name, scratch, downloads) {
   if (name === 'chromium') return StartChromium(puppeteer, scratch, downloads);
   if (name === 'firefox') return StartFirefox(puppeteer, scratch, downloads);
   throw new Error(`no engine named ${name}`);
+}
+
+// ---- A test's run --------------------------------------------------------------------------
+
+// body({ engine, origin, server, downloads }) with a scratch folder of its own (named
+// after NAME), the page's server and the engine started, all three stopped on every path
+// once the body ends or fails, or once one of them could not start. An engine that does
+// not close within half a minute is killed.
+async function WithEngine(engineName, name, pageDir, body, { recordErrors = false } = {}) {
+  let scratch = null, server = null, engine = null;
+  try {
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), `zefapp-${name}-`));
+    const downloads = path.join(scratch, 'downloads');
+    fs.mkdirSync(downloads);
+    server = await Serve(path.resolve(pageDir), { recordErrors });
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    engine = await StartEngine(engineName, scratch, downloads);
+    return await body({ engine, origin, server, downloads });
+  } finally {
+    if (engine) {
+      let timer;
+      const closed = await Promise.race([engine.close().then(() => true, () => false),
+                                         new Promise((resolve) => { timer = setTimeout(() => resolve(false), 30000); })]);
+      clearTimeout(timer);
+      if (!closed) engine.kill();
+    }
+    if (server) {
+      server.closeAllConnections();
+      server.close();
+    }
+    if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+// Runs a test's Main on the command line's arguments and ends the process with its
+// status, a failure's message printed, once Main has stopped what it started: nothing
+// left open (a browser's child holding a pipe) keeps the test waiting.
+function RunTest(main) {
+  main(process.argv.slice(2)).then((code) => process.exit(code), (error) => {
+    console.log(`FAIL: ${error.message}`);
+    process.exit(1);
+  });
 }
 
 // ---- What the page shows -------------------------------------------------------------------
@@ -531,6 +649,6 @@ function Report() {
 }
 
 module.exports = {
-  Columns, Rows, Width, Height, Think, TypingDelay, Fail, Sleep, Until, Serve, StartEngine, Screen, RowsOf,
-  AwaitKeyWait, KeyboardInput, Play, Saved, CheckCall, CheckConsole, Report,
+  Columns, Rows, Width, Height, Think, TypingDelay, Fail, Sleep, Until, Serve, StartEngine, WithEngine, RunTest,
+  FirstErrorLine, StartFailure, Screen, RowsOf, AwaitKeyWait, KeyboardInput, Play, Saved, CheckCall, CheckConsole, Report,
 };

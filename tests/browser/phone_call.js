@@ -18,10 +18,8 @@
 // With ZEF_PAGE_SCREENSHOTS set to a directory, a screenshot of the phone is kept there
 // at the category menu and in the chat.
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { Fail, Sleep, Until, Serve, StartEngine, Play, CheckCall, CheckConsole, Report } =
+const { Fail, Sleep, Until, WithEngine, RunTest, Play, CheckCall, CheckConsole, Report } =
   require('./page_session.js');
 
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -181,15 +179,8 @@ async function CheckHeardAtTheEnd(page) {
 }
 
 async function Main([pageDir, picturesDir, keys]) {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zefapp-phone-'));
-  const downloads = path.join(scratch, 'downloads');
-  fs.mkdirSync(downloads);
-  const server = await Serve(path.resolve(pageDir));
-  const origin = `http://127.0.0.1:${server.address().port}`;
   const shots = process.env.ZEF_PAGE_SCREENSHOTS;
-  let engine;
-  try {
-    engine = await StartEngine('chromium', scratch, downloads);
+  await WithEngine('chromium', 'phone', pageDir, async ({ engine, origin }) => {
     await CheckFitting(engine, origin);
     const page = await Open(engine, origin, Phone);
     await CheckFit(page, 'the phone, 390x844', true);
@@ -215,15 +206,8 @@ async function Main([pageDir, picturesDir, keys]) {
     const { touch } = await Layout(page);
     if (touch) Fail('the touch keys are still there after the end');
     await CheckConsole(page);
-  } finally {
-    if (engine) await engine.close();
-    server.close();
-    fs.rmSync(scratch, { recursive: true, force: true });
-  }
+  });
   return Report();
 }
 
-Main(process.argv.slice(2)).then((code) => { process.exitCode = code; }, (error) => {
-  console.log(`FAIL: ${error.message}`);
-  process.exitCode = 1;
-});
+RunTest(Main);

@@ -25,11 +25,9 @@
 // With ZEF_PAGE_SCREENSHOTS set to a directory, a screenshot of the page is kept there
 // at each of those resting screens.
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const {
-  Fail, Sleep, Until, Serve, StartEngine, Screen, RowsOf, KeyboardInput, Play, CheckCall, CheckConsole, Report,
+  Fail, Sleep, Until, WithEngine, RunTest, Screen, RowsOf, KeyboardInput, Play, CheckCall, CheckConsole, Report,
 } = require('./page_session.js');
 
 const BackgroundMs = 3000;
@@ -147,15 +145,8 @@ async function CallAgainByKeys(page) {
 
 async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
   const chromium = engineName === 'chromium';
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `zefapp-${engineName}-`));
-  const downloads = path.join(scratch, 'downloads');
-  fs.mkdirSync(downloads);
-  const server = await Serve(path.resolve(pageDir), { recordErrors: engineName === 'webkit' });
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  let engine;
   const figures = { engine: engineName, ratios: [] };
-  try {
-    engine = await StartEngine(engineName, scratch, downloads);
+  await WithEngine(engineName, engineName, pageDir, async ({ engine, origin, server }) => {
     const page = await engine.newPage();
     const elsewhere = [];
     if (chromium) {
@@ -208,18 +199,11 @@ async function Main([engineName, pageDir, picturesDir, ...keyFiles]) {
     if (later.length) Fail(`requests after the first call began: ${later.join(', ')}`);
     console.log(`   ${requestsAtStart} requests to the page's own server, none after the first call began`);
     await CheckConsole(page);
-  } finally {
-    if (engine) await engine.close();
-    server.close();
-    fs.rmSync(scratch, { recursive: true, force: true });
-  }
+  }, { recordErrors: engineName === 'webkit' });
   console.log(`figures: ${engineName}: first frame ${figures.firstFrame.toFixed(1)} ms ` +
               `(the next animation frame ${figures.firstShown.toFixed(1)} ms); wall / pauses ` +
               figures.ratios.map((ratio) => ratio.toFixed(5)).join(', '));
   return Report();
 }
 
-Main(process.argv.slice(2)).then((code) => { process.exitCode = code; }, (error) => {
-  console.log(`FAIL: ${error.message}`);
-  process.exitCode = 1;
-});
+RunTest(Main);
