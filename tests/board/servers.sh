@@ -9,6 +9,7 @@
 #
 # The caller sets program (the build's zefapp).
 board_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$board_dir/../tools/program_start.sh"
 repo=$(cd "$board_dir/../.." && pwd)
 snippet=${ZEF_SSHD_SNIPPET:-$repo/doc/examples/sshd_config-zefapp.conf}
 # The caller's account must reach its authorized keys and its home in here.
@@ -181,23 +182,26 @@ EOF
   SnippetFor "$3" "$4" "${5:-}" >> "$dir/config"
 }
 
-# LaunchSshd NAME: the listener of a written configuration on its port; fails when the
-# port is taken (the log says so and sshd ends).
+# LaunchSshd NAME: the listener of a written configuration on its port, awaited while
+# sshd runs and for at most a minute; fails when sshd ends first (the port taken, or
+# another fault its log tells) or never listens.
 LaunchSshd() {
   local dir=$scratch/sshd-$1 tries
+  : > "$dir/log"
   /usr/sbin/sshd -D -e -f "$dir/config" >> "$dir/log" 2>&1 &
   pid_of[$1]=$!
   echo "$!" > "$dir/listener"
-  for tries in $(seq 100); do
+  for tries in $(seq 600); do
     grep -q "Server listening" "$dir/log" 2>/dev/null && return 0
-    kill -0 "${pid_of[$1]}" 2>/dev/null || { wait "${pid_of[$1]}" 2>/dev/null || true; pid_of[$1]=""; return 1; }
+    kill -0 "${pid_of[$1]}" 2>/dev/null || { wait "${pid_of[$1]}" 2>/dev/null || true; pid_of[$1]=""; rm -f "$dir/listener"; return 1; }
     sleep 0.1
   done
   return 1
 }
 
 # StartSshd NAME [FLAGS]: an sshd of its own whose forced command is the build's program
-# with the drop box box_of[NAME] and FLAGS; its port is port_of[NAME].
+# with the drop box box_of[NAME] and FLAGS; its port is port_of[NAME]. Another port is
+# tried only when the one drawn is taken: any other fault fails at once with sshd's words.
 StartSshd() {
   local name=$1 flags=${2:-} port tries
   [ -n "${box_of[$name]:-}" ] || MakeDropBox "$name"
@@ -207,13 +211,16 @@ StartSshd() {
   for tries in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
     WriteSshdConfig "$name" "$port" "$program" "${box_of[$name]}" "$flags"
-    /usr/sbin/sshd -t -f "$scratch/sshd-$name/config" || fail "sshd refuses its configuration"
+    /usr/sbin/sshd -t -f "$scratch/sshd-$name/config" 2> "$scratch/sshd-$name/check" \
+      || fail "sshd refuses its configuration: $(first_error_line "$scratch/sshd-$name/check")"
     if LaunchSshd "$name"; then
       port_of[$name]=$port
       return 0
     fi
+    grep -q "Address already in use" "$scratch/sshd-$name/log" || break
   done
-  fail "sshd $name did not start: $(tail -n 5 "$scratch/sshd-$name/log")"
+  StopServer "$name"
+  fail "sshd $name did not start: $(first_error_line "$scratch/sshd-$name/log")"
 }
 
 # RestartSshd NAME: the listener stopped and started again on its port, the calls in
@@ -340,36 +347,42 @@ CheckBoxHolds() {
 
 # StartTelnetd NAME COMMAND: inetutils' telnetd for each connection, socat as its inetd
 # (as the README has it), on a free port of 127.0.0.1 (port_of[NAME]); telnetd runs as
-# the caller's account and starts COMMAND (a program's path, without arguments).
+# the caller's account and starts COMMAND (a program's path, without arguments). socat is
+# awaited while it runs, for at most a minute; another port is tried only when the one
+# drawn is taken.
 StartTelnetd() {
   local name=$1 command=$2 dir=$scratch/telnetd-$1 port tries waited asCaller=""
   [ "$(id -u)" -ne 0 ] || asCaller=,su=$caller_user
+  [ -x /usr/sbin/telnetd ] || fail "the telnet daemon is not installed: no /usr/sbin/telnetd (test.sh installs inetutils-telnetd)"
   mkdir -p "$dir"
   for tries in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
     socat TCP-LISTEN:"$port",bind=127.0.0.1,reuseaddr,fork \
       EXEC:"/usr/sbin/telnetd -h -E $command"$asCaller 2> "$dir/log" &
     pid_of[$name]=$!
-    for waited in $(seq 50); do
+    for waited in $(seq 600); do
       ss -Htln "sport = :$port" 2>/dev/null | grep -q . && { port_of[$name]=$port; return 0; }
       kill -0 "${pid_of[$name]}" 2>/dev/null || break
       sleep 0.1
     done
     StopServer "$name"
+    grep -q "Address already in use" "$dir/log" || break
   done
-  fail "the telnet daemon did not start: $(cat "$dir/log")"
+  fail "the telnet daemon did not start: socat: $(first_error_line "$dir/log")"
 }
 
 # StartRelay NAME TARGET_PORT DELAY_MS [CAPTURE_PREFIX]: the relay of tests/board/relay.cpp
-# ($relay) in front of TARGET_PORT; its own port is port_of[NAME].
+# ($relay) in front of TARGET_PORT, awaited while it runs and for at most a minute; its own
+# port is port_of[NAME].
 StartRelay() {
   local name=$1 dir=$scratch/relay-$1 waited
   mkdir -p "$dir"
   "$relay" "$dir/port" "$2" "$3" ${4:+"$4"} 2> "$dir/log" &
   pid_of[$name]=$!
-  for waited in $(seq 50); do
+  for waited in $(seq 600); do
     [ -s "$dir/port" ] && { port_of[$name]=$(cat "$dir/port"); return 0; }
+    kill -0 "${pid_of[$name]}" 2>/dev/null || break
     sleep 0.1
   done
-  fail "the relay did not start: $(cat "$dir/log")"
+  fail "the relay did not start: $(first_error_line "$dir/log")"
 }

@@ -20,8 +20,7 @@ StartRelay line "${port_of[slow]}" 75
 # A display of its own: Xvfb picks a free number and writes it on the descriptor.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
 pid_of[xvfb]=$!
-wait_for "$scratch/display" 20 && for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+started_by "$scratch/display" "${pid_of[xvfb]}" || fail "Xvfb did not start: $(first_error_line "$scratch/xvfb.log")"
 export DISPLAY=:$(cat "$scratch/display")
 
 # In the xterm: its terminal noted, then the client through the slow line, what it
@@ -33,7 +32,7 @@ $(SshCommand line | sed 's| > /dev/tty$| \| tee down|')
 EOF
 xterm -geometry 80x24 -xrm '*allowWindowOps: true' -e bash "$scratch/inside.sh" 2> "$scratch/xterm.log" &
 pid_of[xterm]=$!
-wait_for "$scratch/xterm.tty" 20 || fail "the xterm did not start: $(cat "$scratch/xterm.log")"
+started_by "$scratch/xterm.tty" "${pid_of[xterm]}" || fail "the xterm did not start: $(first_error_line "$scratch/xterm.log")"
 
 # What reached the caller, its escape sequences left out.
 shown_text() { sed 's/\x1b\[[0-9;?]*[ -\/]*[@-~]//g' "$scratch/down" 2>/dev/null; }

@@ -25,7 +25,8 @@ has_background() {  # CASE ROW CODE
 }
 
 start_case screen "export COLORTERM=truecolor SCREENDIR='$scratch/screens'; unset TMUX; exec screen -c '$scratch/screenrc' \"\$program\""
-wait_case screen "Communications Program" 30
+wait_case screen "Communications Program" 30 or-end
+! program_ended screen || case_fail screen "GNU screen did not start: $(cat "$scratch/screen/stderr" "$scratch/screen/stdout" | first_error_line /dev/stdin)"
 has_background screen 8 44 || case_fail screen "the splash has no blue background: $(screen_of screen -e -S 7 -E 7 | cat -v)"
 wait_case screen "ZEF APPLiCATioN" 30
 has_background screen 25 41 || case_fail screen "the status bar has no red background: $(screen_of screen -e -S 24 -E 24 | cat -v)"

@@ -9,6 +9,7 @@
 # The caller sets program.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/missing_tools.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/program_start.sh"
 scratch=$(mktemp -d)
 
 # Every case has its directory in $scratch, made by start_case, also when a case was
@@ -72,8 +73,11 @@ $closing
 stty -g > ../after
 exec sleep 3600
 EOF
-  tm "$case" new-session -d -s "$case" -x "${size%x*}" -y "${size#*x}" "bash $dir/run.sh"
-  tm "$case" pipe-pane -t "$case" "cat > $dir/shown"
+  # A server that cannot start leaves new-session's status 0 and only its words: the
+  # pipe-pane after it then fails.
+  { tm "$case" new-session -d -s "$case" -x "${size%x*}" -y "${size#*x}" "bash $dir/run.sh" &&
+    tm "$case" pipe-pane -t "$case" "cat > $dir/shown"; } 2> "$dir/tmux.err" \
+    || fail "tmux did not start: $(first_error_line "$dir/tmux.err")"
   touch "$dir/go"
 }
 

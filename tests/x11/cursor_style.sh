@@ -7,6 +7,7 @@
 #   cursor_style.sh PROGRAM
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/missing_tools.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/program_start.sh"
 program=$(realpath "$1")
 work=$(mktemp -d)
 pids=()
@@ -25,8 +26,7 @@ fail() {
 # A display of its own: Xvfb picks a free number and writes it on the descriptor.
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+started_by "$work/display" "$!" || fail "Xvfb did not start: $(first_error_line "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 
 # In the xterm: its cursor style asked for before and after the program, the answers
@@ -51,13 +51,13 @@ INSIDE
 xterm -geometry 80x25 -xrm 'XTerm*cursorBlink: false' -e bash "$work/inside.sh" "$work" "$program" \
   2> "$work/xterm.log" &
 pids+=($!)
+started_by "$work/before" "$!" || fail "the xterm did not start: $(first_error_line "$work/xterm.log")"
 
 wait_for_file() {  # FILE SECONDS
   local tries
   for ((tries = 0; tries < $2 * 10; ++tries)); do [ -s "$1" ] && return 0; sleep 0.1; done
   return 1
 }
-wait_for_file "$work/before" 20 || fail "the xterm did not start: $(cat "$work/xterm.log")"
 # Once the program has the terminal in raw mode, the whole call is typed ahead: any key
 # for the splash, down to LoGoFF and Enter, a key after NO CARRIER.
 for _ in $(seq 100); do stty -F "$(cat "$work/tty")" 2>/dev/null | grep -q -- -icanon && break; sleep 0.1; done
