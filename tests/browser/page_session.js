@@ -283,10 +283,11 @@ function StartXvfb() {
 }
 
 // Classic WebDriver over HTTP: a value, or an error thrown with the driver's words.
+// A call may be given a signal that gives up on it.
 function WebDriverClient(base) {
-  return async (method, where, body) => {
+  return async (method, where, body, signal) => {
     const response = await fetch(base + where, { method, headers: { 'Content-Type': 'application/json' },
-                                                 body: body === undefined ? undefined : JSON.stringify(body) });
+                                                 body: body === undefined ? undefined : JSON.stringify(body), signal });
     const answer = await response.json();
     if (answer.value && answer.value.error) throw new Error(`WebDriver ${where}: ${answer.value.error}: ${answer.value.message}`);
     return answer.value;
@@ -317,12 +318,18 @@ async function StartWebKit(scratch, downloads) {
   // Their error output is let go too, since a child of theirs may still hold it open.
   const stop = () => { driver.kill(); driver.stderr.destroy(); xvfb.process.kill(); xvfb.process.stderr.destroy(); };
   process.on('exit', stop);  // however the test ends, no driver or display is left behind
+  // The driver answers the new session once MiniBrowser has started; a MiniBrowser that
+  // cannot start leaves the request unanswered, which the minute of a start ends.
+  const startedBy = Date.now() + StartSeconds * 1000;
   let session;
   try {
     session = await Until('WebKitWebDriver', async () => {
       try {
-        return await call('POST', '/session', { capabilities: { alwaysMatch: { browserName: 'MiniBrowser' } } });
+        return await call('POST', '/session', { capabilities: { alwaysMatch: { browserName: 'MiniBrowser' } } },
+                          AbortSignal.timeout(Math.max(1, startedBy - Date.now())));
       } catch (error) {
+        if (error.name === 'TimeoutError' || error.name === 'AbortError')
+          throw new Error(`WebKitGTK's MiniBrowser did not start within ${StartSeconds} s: ${FirstErrorLine(output.text)}`);
         if (!/ECONNREFUSED|fetch failed/.test(String(error.cause || error.message))) throw error;
         if (ended) throw StartFailure('WebKitWebDriver', output.text);
         return null;
