@@ -3,7 +3,8 @@
 // firefox-esr driven by puppeteer-core, WebKitGTK through Debian's WebKitWebDriver
 // under an Xvfb of the test's own, spoken to over HTTP), what the page shows, the canvas
 // against the pictures of the show, and the key scripts (tests/runs) played at a
-// person's pace.
+// person's pace. A browser, X server or driver that cannot start fails the test at once
+// with its own first error line, and a test's run stops all it started on every path.
 'use strict';
 const childProcess = require('child_process');
 const fs = require('fs');
