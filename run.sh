@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if ! command -v cmake >/dev/null || ! command -v g++ >/dev/null || ! command -v make >/dev/null ||
    [ ! -f /usr/include/toml++/toml.h ]; then
-  "$here/tools/install-packages.sh" cmake g++ make libtomlplusplus-dev
+  "$here/tools/install-packages.sh" --for "the build" cmake g++ make libtomlplusplus-dev
 fi
 "$here/tools/build.sh" release zefapp
 # Its options go to the program: ./run.sh --theme examples/themes/neonpike

@@ -50,20 +50,20 @@ echo "== set-up: the packages the build and the tests need"
 # fonts and xdotool the real xterm the cursor style is tried in. x11-utils goes with
 # xterm so that it stands for the luit xterm recommends: Debian 12's luit breaks the
 # x11-utils that chromium needs, and with both installed chromium could not be.
-tools/install-packages.sh cmake g++ make libtomlplusplus-dev libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
+tools/install-packages.sh --for "the build and the tests' tools" cmake g++ make libtomlplusplus-dev libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
   file util-linux procps ansilove asciinema locales screen xvfb xterm x11-utils xfonts-base xdotool
 # The board's tests call the show through Debian's own servers and clients: OpenSSH's
 # server and client, the telnet daemon of inetutils with socat as its inetd, and the
 # telnet client. The tests start servers of their own on 127.0.0.1 and touch no other.
-tools/install-packages.sh openssh-server openssh-client socat inetutils-telnetd telnet iproute2
+tools/install-packages.sh --for "the board's servers and clients" openssh-server openssh-client socat inetutils-telnetd telnet iproute2
 # emscripten builds the page; chromium and firefox-esr run it (puppeteer-core, from npm,
 # drives them), and WebKitGTK's MiniBrowser through webkit2gtk-driver, on an Xvfb display.
-tools/install-packages.sh emscripten chromium firefox-esr webkit2gtk-driver xvfb
+tools/install-packages.sh --for "the page and the browsers" emscripten chromium firefox-esr webkit2gtk-driver xvfb
 # The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
-tools/install-packages.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+tools/install-packages.sh --for "the fuzzers' runtime" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
-command -v node >/dev/null || tools/install-packages.sh nodejs
-command -v npm >/dev/null || tools/install-packages.sh npm
+command -v node >/dev/null || tools/install-packages.sh --for Node.js nodejs
+command -v npm >/dev/null || tools/install-packages.sh --for "Node.js's npm" npm
 echo "   all there"
 
 # TestStage PRESET BUILD_DIR: builds the preset, installs the headless xterm the renderer
