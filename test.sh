@@ -33,7 +33,65 @@ SayWhereItStopped() {
   [ ${#notRun[@]} -eq 0 ] || rest="not run: $(printf '%s, ' "${notRun[@]}" | sed 's/, $//')"
   echo "== test.sh stopped: $where failed after $(Minutes "$started"); $rest" >&2
 }
-trap SayWhereItStopped EXIT
+
+# A scratch folder of the run's own, so that the machine's /tmp and the user's home are
+# left as they were: TMPDIR for every test's scratch, the XDG folders for what browsers,
+# their sound and graphics libraries, asciinema and the like keep (a runtime folder too,
+# without which the sound server's client makes /tmp/pulse-*), tmux's sockets, npm's
+# cache. HOME stays: version managers' shims (of Node.js, say) find themselves through
+# it, and npm reads the user's own settings there. It is world-traversable but for the
+# XDG folders, since the board's tests make an account whose home, and the program it
+# runs, lie in their scratch folder. It is removed at the end, passed or failed, also on
+# Ctrl-C.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zefapp-test.XXXXXX")
+chmod 0711 "$scratch"
+mkdir -m 1777 "$scratch/tmp"
+mkdir -m 0700 "$scratch/xdg" "$scratch/xdg/runtime"
+export TMPDIR=$scratch/tmp TMUX_TMPDIR=$scratch/tmp XDG_RUNTIME_DIR=$scratch/xdg/runtime \
+  XDG_CONFIG_HOME=$scratch/xdg/config XDG_CACHE_HOME=$scratch/xdg/cache \
+  XDG_DATA_HOME=$scratch/xdg/data XDG_STATE_HOME=$scratch/xdg/state \
+  npm_config_cache=$scratch/xdg/cache/npm
+# Xvfb makes /tmp/.X11-unix whatever TMPDIR says, and its socket there (and its lock file
+# in /tmp, where it makes one) stays when it is killed: what this run's servers left goes
+# at the end, a socket when no server holds it any more, a lock file when its server is
+# gone; the folder too, when this run made it and nothing else is in it.
+x11Folder=/tmp/.X11-unix
+x11FolderWasThere=false
+[ ! -e "$x11Folder" ] || x11FolderWasThere=true
+touch "$scratch/started"
+
+# Ours FILE: FILE was made by this user since the run started.
+Ours() { [ -O "$1" ] && [ "$1" -nt "$scratch/started" ]; }
+
+RemoveDeadDisplays() {
+  local socket lock pid
+  for socket in "$x11Folder"/X*; do
+    Ours "$socket" && [ -S "$socket" ] || continue
+    awk -v path="$socket" '$NF == path { found = 1 } END { exit !found }' /proc/net/unix ||
+      rm -f "$socket"
+  done
+  for lock in /tmp/.X*-lock; do
+    Ours "$lock" || continue
+    pid=$(tr -dc 0-9 < "$lock")
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || rm -f "$lock"
+  done
+  $x11FolderWasThere || rmdir "$x11Folder" 2>/dev/null || true
+}
+
+RemoveScratch() {
+  RemoveDeadDisplays
+  chmod -R u+w "$scratch" 2>/dev/null || true  # a folder a test made unwritable
+  rm -rf "$scratch" 2>/dev/null || { sleep 1; rm -rf "$scratch"; }
+}
+
+Finish() {
+  SayWhereItStopped
+  RemoveScratch
+}
+trap Finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # StartStage N: the stage's heading.
 StartStage() {
