@@ -58,6 +58,12 @@ export TMPDIR=$scratch/tmp TMUX_TMPDIR=$scratch/tmp XDG_RUNTIME_DIR=$scratch/xdg
 x11Folder=/tmp/.X11-unix
 x11FolderWasThere=false
 [ ! -e "$x11Folder" ] || x11FolderWasThere=true
+# JACK's library, which the browsers' sound and media libraries load (GStreamer's plugin
+# for JACK among them), makes its metadata database in /dev/shm; it goes when this run
+# made it.
+jackDatabase=/dev/shm/jack_db-$(id -u)
+jackDatabaseWasThere=false
+[ ! -e "$jackDatabase" ] || jackDatabaseWasThere=true
 touch "$scratch/started"
 
 # Ours FILE: FILE was made by this user since the run started.
@@ -80,6 +86,7 @@ RemoveDeadDisplays() {
 
 RemoveScratch() {
   RemoveDeadDisplays
+  $jackDatabaseWasThere || ! Ours "$jackDatabase" || rm -rf "$jackDatabase"
   chmod -R u+w "$scratch" 2>/dev/null || true  # a folder a test made unwritable
   rm -rf "$scratch" 2>/dev/null || { sleep 1; rm -rf "$scratch"; }
 }
