@@ -115,20 +115,28 @@ echo "== set-up: the packages the build and the tests need"
 # fonts and xdotool the real xterm the cursor style is tried in. x11-utils goes with
 # xterm so that it stands for the luit xterm recommends: Debian 12's luit breaks the
 # x11-utils that chromium needs, and with both installed chromium could not be.
-tools/install-packages.sh --for "the build and the tests' tools" cmake g++ make libtomlplusplus-dev libgtest-dev tmux clang mandoc man-db dpkg-dev lintian \
-  file util-linux procps ansilove asciinema locales screen xvfb xterm x11-utils xfonts-base xdotool
+# One call for every group, so that a user who may not install is told every missing
+# package at once.
+packages=(--for "the build and the tests' tools" cmake g++ make libtomlplusplus-dev libgtest-dev tmux
+  clang mandoc man-db dpkg-dev lintian file util-linux procps ansilove asciinema locales screen xvfb
+  xterm x11-utils xfonts-base xdotool)
 # The board's tests call the show through Debian's own servers and clients: OpenSSH's
 # server and client, the telnet daemon of inetutils with socat as its inetd, and the
 # telnet client. The tests start servers of their own on 127.0.0.1 and touch no other.
-tools/install-packages.sh --for "the board's servers and clients" openssh-server openssh-client socat inetutils-telnetd telnet iproute2
+packages+=(--for "the board's servers and clients" openssh-server openssh-client socat inetutils-telnetd
+  telnet iproute2)
 # emscripten builds the page; chromium and firefox-esr run it (puppeteer-core, from npm,
 # drives them), and WebKitGTK's MiniBrowser through webkit2gtk-driver, on an Xvfb display.
-tools/install-packages.sh --for "the page and the browsers" emscripten chromium firefox-esr webkit2gtk-driver xvfb
-# The fuzzers' runtime belongs to the clang that is installed, in a package of its version.
-tools/install-packages.sh --for "the fuzzers' runtime" "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+packages+=(--for "the page and the browsers" emscripten chromium firefox-esr webkit2gtk-driver xvfb)
+# The fuzzers' runtime belongs to the clang that is installed, in a package of its
+# version: asked for with the rest when clang is there, else once it is.
+ClangRuntime() { echo "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"; }
+! command -v clang >/dev/null || packages+=(--for "the fuzzers' runtime" "$(ClangRuntime)")
 # Node.js may come from elsewhere than Debian (with its own npm): ask for the commands.
-command -v node >/dev/null || tools/install-packages.sh --for Node.js nodejs
-command -v npm >/dev/null || tools/install-packages.sh --for "Node.js's npm" npm
+command -v node >/dev/null || packages+=(--for Node.js nodejs)
+command -v npm >/dev/null || packages+=(--for "Node.js's npm" npm)
+tools/install-packages.sh "${packages[@]}"
+tools/install-packages.sh --for "the fuzzers' runtime" "$(ClangRuntime)"
 echo "   all there"
 
 # TestStage PRESET BUILD_DIR: builds the preset, installs the headless xterm the renderer

@@ -2,26 +2,34 @@
 # Installs the named Debian packages that are not installed yet, saying nothing when
 # none is missing. Runs apt-get update once, only when something is missing. As root,
 # or through sudo for a user whom sudo lets in without a password; anyone else is told
-# what is missing and how to get it.
-#   tools/install-packages.sh [--for WHAT] PACKAGE...
-# WHAT names the group in the line said before the install ("the browsers"). While apt
-# works a line every 10 seconds says what it does, from apt's own status reports; its
-# chatter is shown only when it fails.
+# every missing package at once and how to get them.
+#   tools/install-packages.sh [--for WHAT] PACKAGE... [--for WHAT PACKAGE...]...
+# WHAT names the group of the packages after it ("the browsers") in a line said before
+# they install; the groups install one after the other. While apt works a line every 10
+# seconds says what it does, from apt's own status reports; its chatter is shown only
+# when it fails.
 #
 # No step ever waits for an answer, however long: sudo asks no password (-n), debconf
 # asks nothing (its frontend is passed through sudo, whose env_reset would drop it from
 # the environment), dpkg keeps a configuration file changed by hand, and apt-get reads
 # nothing from the terminal.
 set -euo pipefail
-group=""
-if [ "${1:-}" = --for ]; then
-  group=$2
-  shift 2
-fi
-missing=()
-for package in "$@"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
+# The groups' names, and each group's missing packages as one line of words.
+groups=() groupMissing=() missing=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --for ]; then
+    groups+=("$2")
+    groupMissing+=("")
+    shift 2
+    continue
+  fi
+  [ ${#groups[@]} -gt 0 ] || { groups+=(""); groupMissing+=(""); }
+  if [[ " ${missing[*]} " != *" $1 "* ]] &&
+     ! dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$1")
+    groupMissing[-1]+="${groupMissing[-1]:+ }$1"
+  fi
+  shift
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -41,7 +49,6 @@ elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
 else
   CannotInstall
 fi
-echo "   installing${group:+ for $group}$how: ${missing[*]}" >&2
 
 quiet=(DEBIAN_FRONTEND=noninteractive DEBCONF_NONINTERACTIVE_SEEN=true)
 keep_config=(-o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
@@ -95,10 +102,26 @@ Progress() {
   done
 }
 
-if ! { AsRoot apt-get update -qq | Progress &&
-       AsRoot apt-get install -y -qq "${keep_config[@]}" "${missing[@]}" | Progress; }; then
+# Install WHAT PACKAGES: one group, said in a line before and after.
+Install() {
+  local packages
+  read -r -a packages <<<"$2"
+  started=$SECONDS
+  echo "   installing${1:+ for $1}$how: $2" >&2
+  if ! AsRoot apt-get install -y -qq "${keep_config[@]}" "${packages[@]}" | Progress; then
+    cat "$log" >&2
+    echo "could not install: $2" >&2
+    exit 1
+  fi
+  echo "   installed in $(Elapsed)" >&2
+}
+
+echo "   updating the package lists$how" >&2
+if ! AsRoot apt-get update -qq | Progress; then
   cat "$log" >&2
-  echo "could not install: ${missing[*]}" >&2
+  echo "could not update apt's package lists, so could not install: ${missing[*]}" >&2
   exit 1
 fi
-echo "   installed in $(Elapsed)" >&2
+for i in "${!groups[@]}"; do
+  [ -z "${groupMissing[i]}" ] || Install "${groups[i]}" "${groupMissing[i]}"
+done

@@ -3,8 +3,8 @@
 # on the PATH for the commands it asks (id, dpkg-query, sudo, apt-get), so that nothing
 # is installed: a user without sudo and one whom sudo asks a password are told the same
 # (which packages, to install them as root), and sudo is never let ask; a user whom sudo
-# lets in gets the group named and apt's status reports read; a failed install shows
-# apt's own words. Nothing is said when nothing is missing.
+# lets in gets each group named before it installs, and apt's status reports read; a
+# failed install shows apt's own words. Nothing is said when nothing is missing.
 #   install_packages_test.sh INSTALL_PACKAGES
 set -uo pipefail
 install=$1
@@ -87,17 +87,20 @@ cases=(
 for entry in "${cases[@]}"; do
   IFS='|' read -r name sudo installed expectedStatus expected <<<"$entry"
   [ "$expected" != told ] || expected=$told
-  Run "$sudo" "$installed" --for "the terminals" tmux screen
+  Run "$sudo" "$installed" --for "the multiplexers" tmux --for "the screens" screen tmux
   [ "$status" = "$expectedStatus" ] || fail "$name" "exit $status, not $expectedStatus: $output"
   [ "$output" = "$expected" ] || fail "$name" "it said: $output"
   [ ! -e "$work/asked" ] || fail "$name" "sudo was run so that it could ask a password"
 done
 
-Run lets-in "" --for "the terminals" tmux screen
+Run lets-in "screen" --for "the multiplexers" tmux --for "the screens" screen --for "the editors" ed
 [ "$status" = 0 ] || fail "sudo lets in" "exit $status: $output"
-grep -qxF "   installing for the terminals as root through sudo: tmux screen" <<<"$output" ||
-  fail "sudo lets in" "no line naming the group: $output"
-grep -q "^   installed in " <<<"$output" || fail "sudo lets in" "no closing line: $output"
+said=$(grep -v '^   \.\.\. ' <<<"$output" | sed 's/installed in [0-9]* s$/installed in N s/')
+[ "$said" = "   updating the package lists as root through sudo
+   installing for the multiplexers as root through sudo: tmux
+   installed in N s
+   installing for the editors as root through sudo: ed
+   installed in N s" ] || fail "sudo lets in" "it said: $output"
 ! grep -q "Setting up" <<<"$output" || fail "sudo lets in" "apt's chatter shown: $output"
 [ ! -e "$work/asked" ] || fail "sudo lets in" "sudo was run so that it could ask a password"
 
