@@ -2,9 +2,10 @@
 # What tools/install-packages.sh says and does for a user who is not root, with stand-ins
 # on the PATH for the commands it asks (id, dpkg-query, sudo, apt-get), so that nothing
 # is installed: a user without sudo and one whom sudo asks a password are told the same
-# (which packages, to install them as root), and sudo is never let ask; a user whom sudo
-# lets in gets each group named before it installs, and apt's status reports read; a
-# failed install shows apt's own words. Nothing is said when nothing is missing.
+# (every missing package of every group at once, each once, to install them as root),
+# and sudo is never let ask; a user whom sudo lets in gets each group named before it
+# installs, and apt's status reports read; a failed install shows apt's own words.
+# Nothing is said when nothing is missing.
 #   install_packages_test.sh INSTALL_PACKAGES
 set -uo pipefail
 install=$1
