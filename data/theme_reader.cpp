@@ -59,7 +59,10 @@ std::string Printable(std::string_view text) {
   throw ThemeProblem{Printable(line + ": " + what)};
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  return quoted.append(text).append("\"");
+}
 
 // --- Texts: UTF-8 in the file, code page 437 in the record -------------------------
 

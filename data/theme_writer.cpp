@@ -43,7 +43,7 @@ struct TomlWriter {
       start = end + 1;
     }
   }
-  void Table(std::string_view name) { Out += "[" + std::string(name) + "]\n"; }
+  void Table(std::string_view name) { Out.append("[").append(name).append("]\n"); }
   void Key(std::string_view key, std::string_view text, std::string_view comment = {}) {
     if (!comment.empty()) Comment(comment);
     Out += std::string(key) + " = " + TomlText(text) + "\n";
