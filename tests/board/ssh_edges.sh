@@ -54,7 +54,7 @@ Busy() {
   case_shows busy-4 "CARRIER" || case_fail busy-4 "the node of a killed program stayed taken"
   pids=$(ProgramsUnder busy)
   # Only the clients still running: the pid of one that ended may be another's by now.
-  for case in busy-1 busy-2 busy-4; do program_ended "$case" || kill -KILL "$(case_pid "$case")"; done
+  for case in busy-1 busy-2 busy-4; do program_ended "$case" || kill -KILL "$(case_pid "$case")" 2>/dev/null || true; done
   WaitEnded 10 $pids
   CheckOnlyLocks "${box_of[busy]}"
   echo "busy: the third of two nodes heard BUSY; a killed holder's node was free again"
