@@ -182,5 +182,7 @@ StartStage 4
 # A page that cannot be built fails the stage, as a test that cannot run does.
 tools/build.sh web
 tools/build.sh web browser_driver
-tools/run-tests.sh web build-web
+# Each browser keeps most of a processor busy, and the page's pauses are timed: no more
+# of them at once than there are processors.
+CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)} tools/run-tests.sh web build-web
 echo "all stages passed in $(Minutes "$started")"

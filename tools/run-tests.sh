@@ -5,15 +5,27 @@
 # the name of a passed test shortened in the middle to fit its width; the output of
 # every failure, as ctest gives it; a line naming the tests still running whenever half
 # a minute passes without a result; ctest's summary; and last the reason of every skip,
-# which ctest keeps in its log. Runs as many tests at once as there are processors
-# unless CTEST_PARALLEL_LEVEL says otherwise. Exits with ctest's status.
+# which ctest keeps in its log. Exits with ctest's status.
+#
+# Most tests wait at the show's pace, and 16 of them together keep about one processor
+# busy: a machine with few processors runs more at once than it has (eight a processor,
+# up to 16, unless CTEST_PARALLEL_LEVEL says otherwise). Those that keep a processor busy
+# while they run (the unit tests, compiles, node) ask for one of ctest's resource
+# "processors", of which there are as many as the machine has but one, kept for the
+# tests that wait (and one on a machine of one).
 #   tools/run-tests.sh PRESET BUILD_DIR [CTEST_ARGUMENTS...]
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=$1
 build=$2
 shift 2
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+processors=$(nproc)
+atOnce=$((processors * 8 < 16 ? processors * 8 : 16))
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$((atOnce > processors ? atOnce : processors))}
+resources=$(mktemp)
+trap 'rm -f "$resources"' EXIT
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "all", "slots": %d}]}]}\n' \
+  $((processors > 1 ? processors - 1 : 1)) > "$resources"
 # The program refuses a locale whose character set is neither UTF-8 nor code page 437,
 # and a fresh machine may have no locale set at all: the tests run in C.UTF-8 then (the
 # tests of the refusal set their own).
@@ -126,5 +138,5 @@ Relay() {
 
 count=$(cd "$root" && ctest --preset "$preset" -N "$@" 2>/dev/null | sed -n 's/^Total Tests: //p')
 echo "-- running ${count:-the} tests; those in real terminals keep the show's pace"
-(cd "$root" && ctest --preset "$preset" "$@") 2>&1 | Relay
+(cd "$root" && ctest --preset "$preset" --resource-spec-file "$resources" "$@") 2>&1 | Relay
 exit "${PIPESTATUS[0]}"

@@ -53,7 +53,8 @@ Busy() {
   wait_case busy-4 "CONNECT" 120 or-end
   case_shows busy-4 "CARRIER" || case_fail busy-4 "the node of a killed program stayed taken"
   pids=$(ProgramsUnder busy)
-  for case in busy-1 busy-2 busy-4; do kill -KILL "$(case_pid "$case")" 2>/dev/null || true; done
+  # Only the clients still running: the pid of one that ended may be another's by now.
+  for case in busy-1 busy-2 busy-4; do program_ended "$case" || kill -KILL "$(case_pid "$case")" 2>/dev/null || true; done
   WaitEnded 10 $pids
   CheckOnlyLocks "${box_of[busy]}"
   echo "busy: the third of two nodes heard BUSY; a killed holder's node was free again"
@@ -71,6 +72,10 @@ HangUp() {
   sleep 1
   WaitProgramsUnder hang-up 1 10
   pid=$(ProgramsUnder hang-up)
+  # The program itself leads the session sshd made for the call: the hang-up is its
+  # SIGHUP, and no shell between them goes first and signals it as it dies.
+  [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$pid" ] ||
+    fail "the program $pid does not lead its session: $(ps -o comm= -p "$(ps -o ppid= -p "$pid")") stands between it and sshd"
   started=$SECONDS
   kill -KILL "$(case_pid hang-up)"
   # Far less than the idle time of 300 s: the hang-up itself ends the program.

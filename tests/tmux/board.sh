@@ -47,13 +47,20 @@ start_board saved --nodes 2
 wait_case saved "C:\\" 60
 # Another caller holds the busy board's one node, until the test ends.
 mkdir -m 0700 "$scratch/busy.box"
-(exec 9> "$scratch/busy.box/.node-1.lock" && flock -n 9 && exec sleep 600) &
+# The holder waits for the lock: the look below takes it for a moment too, and a holder
+# that gave up then would leave the node free for the busy caller.
+(exec 9> "$scratch/busy.box/.node-1.lock" && flock 9 && exec sleep 600) &
 holder=$!
 trap 'kill "$holder" 2>/dev/null; cleanup' EXIT
-for _ in $(seq 50); do flock -n "$scratch/busy.box/.node-1.lock" true || break; sleep 0.1; done
+for _ in $(seq 100); do flock -n "$scratch/busy.box/.node-1.lock" true || break; sleep 0.1; done
+! flock -n "$scratch/busy.box/.node-1.lock" true || fail "busy: the other caller never took node 1"
 start_case busy "exec \"\$program\" --drop-box \"$scratch/busy.box\" --nodes 1"
 start_board idle --idle 3
-start_board hangup
+# As the pane's shell ends with its terminal, it sends the program a SIGCONT, which in a
+# build with LeakSanitizer can cancel the stop of the sanitizer's own ptrace attach as
+# the program exits; the leak check would then wait forever (as in tmux/faults.sh).
+mkdir -m 0700 "$scratch/hangup.box"
+start_case hangup 'ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec "$program"'" --drop-box \"$scratch/hangup.box\""
 
 type_script_keys saved "$runs/typed_ahead_coder.keys"
 type_text idle x  # taken by the splash; then nothing
