@@ -70,6 +70,32 @@ start_stop_case() {
   type_line "stty -g > ../before; \"$program\" > ../stdout 2> ../stderr"
 }
 
+# check_replayed_repaint OFFSET STATE: what the pane had received up to the end of the
+# first whole frame after OFFSET (the repaint after fg), played into a fresh pane of the
+# same size, shows STATE.
+replays=0
+check_replayed_repaint() {
+  local end="" replay deadline=$((SECONDS + 30))
+  until [ -n "$end" ]; do
+    end=$(grep -aboF $'\e[?2026l' "$stop_dir/shown" | cut -d: -f1 |
+      awk -v from="$1" '$1 >= from && !found { print; found = 1 }')
+    [ -n "$end" ] || [ $SECONDS -lt $deadline ] || case_fail stop "no whole frame was drawn after fg"
+    [ -n "$end" ] || sleep 0.1
+  done
+  replays=$((replays + 1))
+  replay=replay-$replays
+  head -c $((end + 8)) "$stop_dir/shown" > "$scratch/$replay.bytes"
+  start_case "$replay" "stty raw -echo < /dev/tty; cat '$scratch/$replay.bytes' > /dev/tty; exec sleep 600"
+  local deadline=$((SECONDS + 30)) now
+  until now=$(state_of "$replay") && [ "$now" = "$2" ]; do
+    [ $SECONDS -lt $deadline ] ||
+      case_fail stop "the repaint after fg was not the screen as it stopped: $(diff <(echo "$2") <(echo "$now") | head -20)"
+    sleep 0.1
+  done
+  echo "(stop: the repaint after fg, played again from the pane's record, was the screen as it stopped)"
+  tm "$replay" kill-server
+}
+
 check_stop() {  # MOVED_ON
   local pid screen cursor deadline=$((SECONDS + 30))
   pid=$(program_pid)
@@ -87,9 +113,14 @@ check_stop() {  # MOVED_ON
   head -c "$(grep -aboF Stopped "$stop_dir/shown" | tail -n 1 | cut -d: -f1)" "$stop_dir/shown" \
     > "$stop_dir/until-stopped"
   check_modes_given_back stop "$stop_dir/until-stopped"
+  local before expected went_on=0
+  before=$(stat -c %s "$stop_dir/shown")
+  expected=$(printf '%s\n%s\n' "$cursor" "$screen" | as_seen)
   type_line fg
-  until_state_is stop "$(printf '%s\n%s\n' "$cursor" "$screen" | as_seen)" "$1" ||
-    case_fail stop "the show went on before the repaint could be seen"
+  until_state_is stop "$expected" "$1" || went_on=$?
+  # On a busy machine the show may go on before the pane is looked at again: the repaint
+  # is then read from the pane's record.
+  [ $went_on -eq 0 ] || check_replayed_repaint "$before" "$expected"
 }
 
 run_stop_case() {
