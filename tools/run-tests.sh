@@ -8,8 +8,9 @@
 # which ctest keeps in its log. Exits with ctest's status.
 #
 # Most tests wait at the show's pace, and 16 of them together keep about one processor
-# busy: a machine with few processors runs more at once than it has (eight a processor,
-# up to 16, unless CTEST_PARALLEL_LEVEL says otherwise). Those that keep a processor busy
+# busy: a machine with few processors runs more at once than it has (four a processor,
+# up to 16, unless CTEST_PARALLEL_LEVEL says otherwise; at eight a processor the tests
+# that look at a screen at a moment of the show began to miss it). Those that keep a processor busy
 # while they run (the unit tests, compiles, node) ask for one of ctest's resource
 # "processors", of which there are as many as the machine has but one, kept for the
 # tests that wait (and one on a machine of one).
@@ -20,7 +21,7 @@ preset=$1
 build=$2
 shift 2
 processors=$(nproc)
-atOnce=$((processors * 8 < 16 ? processors * 8 : 16))
+atOnce=$((processors * 4 < 16 ? processors * 4 : 16))
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$((atOnce > processors ? atOnce : processors))}
 resources=$(mktemp)
 trap 'rm -f "$resources"' EXIT
