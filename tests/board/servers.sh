@@ -375,14 +375,10 @@ StartTelnetd() {
 # ($relay) in front of TARGET_PORT, awaited while it runs and for at most a minute; its own
 # port is port_of[NAME].
 StartRelay() {
-  local name=$1 dir=$scratch/relay-$1 waited
+  local name=$1 dir=$scratch/relay-$1
   mkdir -p "$dir"
   "$relay" "$dir/port" "$2" "$3" ${4:+"$4"} 2> "$dir/log" &
   pid_of[$name]=$!
-  for waited in $(seq 600); do
-    [ -s "$dir/port" ] && { port_of[$name]=$(cat "$dir/port"); return 0; }
-    kill -0 "${pid_of[$name]}" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "the relay did not start: $(first_error_line "$dir/log")"
+  started_by "$dir/port" "${pid_of[$name]}" || fail "the relay did not start: $(first_error_line "$dir/log")"
+  port_of[$name]=$(cat "$dir/port")
 }
